@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Geometry.h"
+
+namespace wl::core {
+
+// A name from another program, made safe to print: C0 and C1 controls, DEL and bytes that are
+// not valid UTF-8 are written as visible escapes (\x1b, \xc2\x9b); everything else is unchanged.
+std::string printableName(std::string_view name);
+
+// The shortest decimal that reads back to the same double, always with a fractional part
+// ("12.0", "875.5", "-3.0", "1e+300" becomes "1e+300" with ".0" where it has no '.' or 'e').
+std::string formatCoordinate(double value);
+
+// "(x, y)" with both coordinates as formatCoordinate writes them.
+std::string formatPoint(platform::Point point);
+
+}  // namespace wl::core

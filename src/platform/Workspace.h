@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Accessibility.h"
+#include "platform/Images.h"
+#include "platform/Subscription.h"
+
+namespace wl::platform {
+
+// A running application as the workspace reports it.
+class RunningApplication {
+public:
+    virtual ~RunningApplication() = default;
+    virtual Pid processIdentifier() const = 0;
+    // The display name, or none when the application has none. Comes from another program:
+    // never trust it to be printable.
+    virtual std::optional<std::string> localizedName() const = 0;
+    // Asks the application to quit. The application may decline; false when the request could not
+    // even be delivered (it has already exited).
+    virtual bool terminate() = 0;
+};
+using RunningApplicationRef = std::shared_ptr<RunningApplication>;
+
+// A workspace notification. `application` is null when the notification carried no application
+// (the core reports that and ignores the notification).
+struct WorkspaceNotification {
+    RunningApplicationRef application;
+};
+
+enum class WorkspaceEvent { DidActivateApplication, DidTerminateApplication };
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // The running applications in a stable order (first seen first). Empty when none are known.
+    virtual std::vector<RunningApplicationRef> runningApplications() = 0;
+
+    // Delivers `event` on the main thread until the subscription is dropped.
+    virtual Subscription addObserver(WorkspaceEvent event,
+                                     std::function<void(const WorkspaceNotification&)> handler) = 0;
+
+    // The icon the desktop shows for an installed application at `path`. Always an image (a
+    // generic one when nothing better is known), never null.
+    virtual ImageRef iconForFile(const std::string& path) = 0;
+
+    // Opens a URL in the user's default handler. False when nothing could be asked to open it.
+    virtual bool openURL(const std::string& url) = 0;
+};
+
+}  // namespace wl::platform

@@ -1,0 +1,1 @@
+// The scenario runner arrives with the simulated desktop.

@@ -1,0 +1,7 @@
+#include "system/Permission.h"
+
+namespace wl::system {
+
+void Permission::enableLaunchAtStartup() {}
+
+}  // namespace wl::system

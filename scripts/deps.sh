@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Wickerlane needs to build, run and test. Safe to run again:
+# apt-get is only called when something is missing.
+set -euo pipefail
+
+WICKERLANE_PACKAGES=(
+  # toolchain
+  cmake ninja-build g++ pkg-config clang-format dpkg-dev file
+  # core
+  libutf8proc-dev nlohmann-json3-dev
+  # desktop backend
+  qt6-base-dev qt6-svg-dev libqt6svg6 libglib2.0-dev libcurl4-openssl-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-record0-dev
+  libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl
+  xvfb xauth openbox trayer xterm x11-apps x11-utils imagemagick python3
+)
+
+missing_packages() {
+  local p
+  for p in "${WICKERLANE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
+install_dependencies() {
+  local missing
+  missing=$(missing_packages)
+  [ -z "$missing" ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: $(echo $missing | tr '\n' ' ')"
+  $sudo apt-get update -q
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  install_dependencies
+fi

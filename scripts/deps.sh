@@ -13,7 +13,7 @@ WICKERLANE_PACKAGES=(
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-record0-dev
   libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
   xvfb xauth openbox trayer xterm x11-apps x11-utils imagemagick python3
 )
 

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Pid.h"
 #include "platform/RunLoop.h"
 
 namespace wl::platform {
-
-using Pid = std::int32_t;
 
 // Every failure of the accessibility service is one code; callers do not tell failures apart.
 enum class AXError { Success = 0, Failure = 1 };

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/Pid.h"
+
 namespace wl::platform {
 
 enum class ActivationPolicy { Regular, Accessory };
@@ -23,6 +25,9 @@ public:
 
     // The ordinary termination (the menu's Quit). Makes `run` return; never fails.
     virtual void terminate() = 0;
+
+    // This process's own identifier, so that it is never asked to quit itself.
+    virtual Pid ownProcessIdentifier() const = 0;
 };
 
 }  // namespace wl::platform

@@ -82,6 +82,8 @@ public:
     platform::Output& output() override;
     std::string accessibilitySettingsURL() override;
 
+    // The simulated process itself has pid 1.
+
     // --- virtual clock and run loop
     double now() const;  // seconds since the desktop was made
     // Moves the clock forward, firing due timers in time order (ties in scheduling order) and
@@ -116,7 +118,8 @@ public:
     // The close button reports a changed value: every registered observer for it calls back (a
     // pending callback, delivered on the next drain while its source is on the run loop).
     void closeButtonValueChanged(WindowId window);
-    // The application exits by itself: leaves the list, and a termination notification follows.
+    // The application exits by itself: leaves the list, its windows go, and a termination
+    // notification follows. Workspace notifications are delivered on the main queue.
     void quitApplication(Pid pid);
     // The application comes to the front: an activation notification.
     void activateApplication(Pid pid);
@@ -126,7 +129,8 @@ public:
     // When set, a termination request makes the application exit (as quitApplication) on the
     // next drain; otherwise it is only recorded. Default: exits.
     void setApplicationsHonourTermination(bool honour);
-    // A global left press at a bottom-left-origin point (delivered to the monitor if installed).
+    // A global left press at a bottom-left-origin point, delivered to the installed monitors on the
+    // main queue (a real desktop delivers it in a turn of its own).
     void press(Point location);
     // A press on this application's own status menu: global monitors do not see it.
     void pressOnOwnMenu(Point location);
@@ -169,12 +173,15 @@ public:
     int defaultsWriteCount() const;
 
     // --- applications folder
+    // A real directory. The seam lists it one level deep sorted by the bytes of the names: the
+    // simulated desktop's listing order, the same on every file system.
     const std::filesystem::path& applicationsFolder() const;
     // Creates an entry (an empty folder) in the applications folder.
     void addInstalledEntry(const std::string& entryName);
     void removeInstalledEntry(const std::string& entryName);
     std::vector<std::string> iconRequests() const;  // paths asked of iconForFile, in order
-    void setTextWidthPerCharacter(double width);    // text measure: chars × width (default 7)
+    // Text measure: Unicode code points × width (default 7), whatever the font size.
+    void setTextWidthPerCharacter(double width);
 
     // --- bundle and login items
     void setShortVersion(std::optional<std::string> version);  // default "1.0.0"
@@ -186,7 +193,7 @@ public:
 
     // --- remote configuration
     void setRemoteFetchFailure(std::optional<std::string> errorDescription);  // none: no error
-    void setRemoteFetchSuccess();  // the default
+    void setRemoteFetchSuccess();                                             // the default
     void setRemoteValue(const std::string& key, std::optional<std::string> rawValue);
     void setRemoteCompletionThread(CompletionThread thread);  // default Worker
     // With a delay, the fetch completes only when the clock has advanced that far.
@@ -195,6 +202,8 @@ public:
     // pending and runs at the next drain).
     void waitForRemoteCompletions();
     int remoteFetchCount() const;
+    int remoteConfigureCount() const;
+    std::optional<double> remoteMinimumFetchInterval() const;  // none until set
 
 private:
     struct State;

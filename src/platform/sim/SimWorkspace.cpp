@@ -1,0 +1,82 @@
+#include "platform/sim/SimWorkspace.h"
+
+#include <algorithm>
+
+#include "platform/sim/SimImage.h"
+
+namespace wl::sim::detail {
+
+SimWorkspace::~SimWorkspace() {
+    for (const auto& app : world_.running) {
+        app->detach();
+    }
+}
+
+std::vector<platform::RunningApplicationRef> SimWorkspace::runningApplications() {
+    return {world_.running.begin(), world_.running.end()};
+}
+
+HandlerList<platform::WorkspaceNotification>& SimWorkspace::handlers(
+    platform::WorkspaceEvent event) {
+    return event == platform::WorkspaceEvent::DidActivateApplication ? activationHandlers_
+                                                                     : terminationHandlers_;
+}
+
+platform::Subscription SimWorkspace::addObserver(
+    platform::WorkspaceEvent event,
+    std::function<void(const platform::WorkspaceNotification&)> handler) {
+    return handlers(event).add(std::move(handler));
+}
+
+platform::ImageRef SimWorkspace::iconForFile(const std::string& path) {
+    iconRequests.push_back(path);
+    return std::make_shared<SimImage>("icon:" + path, Size{32, 32});
+}
+
+bool SimWorkspace::openURL(const std::string& url) {
+    openedURLs.push_back(url);
+    return true;
+}
+
+Pid SimWorkspace::launch(std::optional<std::string> name) {
+    Pid pid = world_.nextPid++;
+    world_.running.push_back(std::make_shared<SimRunningApplication>(
+        pid, std::move(name), [this](Pid target) { return requestTermination(target); }));
+    return pid;
+}
+
+bool SimWorkspace::requestTermination(Pid pid) {
+    if (!world_.isRunning(pid)) {
+        return false;
+    }
+    terminationRequests.push_back(pid);
+    if (honourTermination_) {
+        runLoop_.dispatchAsync([this, pid] { quit(pid); });
+    }
+    return true;
+}
+
+void SimWorkspace::quit(Pid pid) {
+    auto app = world_.application(pid);
+    if (!app) {
+        return;
+    }
+    std::erase(world_.running, app);
+    std::erase_if(world_.windows, [pid](const auto& entry) { return entry.second.pid == pid; });
+    post(platform::WorkspaceEvent::DidTerminateApplication, app);
+}
+
+void SimWorkspace::activate(Pid pid) {
+    if (auto app = world_.application(pid)) {
+        post(platform::WorkspaceEvent::DidActivateApplication, app);
+    }
+}
+
+void SimWorkspace::post(platform::WorkspaceEvent event,
+                        platform::RunningApplicationRef application) {
+    runLoop_.dispatchAsync([this, event, application] {
+        handlers(event).callAll(platform::WorkspaceNotification{application});
+    });
+}
+
+}  // namespace wl::sim::detail

@@ -62,9 +62,15 @@ public:
 
 private:
     void handleCloseClick(const CloseButtonContext* context);
+    void terminateOwner(platform::Pid owner, const std::string& appName);
+    void scheduleLaunchTrustTimer();
     void readMainScreenSize();
+    void writeLine(const std::string& line);
 
     platform::Platform& platform_;
+    // Timers and other deferred work hold only a weak reference to this, so that none of them
+    // reaches a delegate that has been destroyed (tests and the scenario runner destroy it).
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     // Registrations that stay for the life of the process; held so each has its removal.
     platform::Subscription activationObserver_;
     platform::Subscription terminationObserver_;

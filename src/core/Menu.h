@@ -79,12 +79,15 @@ public:
     platform::ImageRef blacklistIcon;
 
 private:
-    void decideOnRemoteConfig();
+    // Runs on the remote client's thread: reads only the platform, queues all controller work.
+    static void decideOnRemoteConfig(platform::Platform& platform, Menu* menu);
     std::shared_ptr<platform::ui::MenuItem> buildApplicationRow(const InstalledApplication& app,
                                                                 double nameColumnWidth);
     std::string downloadPageURL();
 
     platform::Platform& platform_;
+    // The running permission watch, if any; at most one runs at a time. The run loop owns it.
+    std::weak_ptr<platform::Timer> permissionWatch_;
 };
 
 }  // namespace wl::core

@@ -14,7 +14,7 @@ WICKERLANE_PACKAGES=(
   libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
-  xvfb xauth openbox trayer xterm x11-apps x11-utils imagemagick python3
+  xvfb xauth openbox trayer xterm x11-apps x11-utils x11-xserver-utils xdotool imagemagick python3
 )
 
 missing_packages() {

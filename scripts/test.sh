@@ -19,10 +19,10 @@ run_suite() {
 }
 
 echo "== Build and test (warnings as errors)"
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWICKERLANE_DESKTOP=ON
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DWICKERLANE_SANITIZE=ON -DWICKERLANE_BENCHMARKS=OFF
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DWICKERLANE_DESKTOP=ON -DWICKERLANE_SANITIZE=ON -DWICKERLANE_BENCHMARKS=OFF

@@ -15,6 +15,7 @@ WICKERLANE_PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
   xvfb xauth openbox trayer xterm x11-apps x11-utils x11-xserver-utils xdotool imagemagick python3
+  desktop-file-utils groff-base
 )
 
 missing_packages() {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sim/QuotedText.h"
 #include "platform/sim/SimDesktop.h"
 
 // The readable form of a menu tree that tests and scenarios compare, and lookups in the current
@@ -27,25 +28,6 @@ std::string number(double value) {
     return std::string(buffer, result.ptr);
 }
 
-// Quoted, with the quote, the backslash and control characters escaped so that no title can
-// break a line of the dump or drive a terminal.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string frame(const View& view) {
     platform::Rect f = view.frame();
     return "(" + number(f.origin.x) + ", " + number(f.origin.y) + ", " + number(f.size.width) +
@@ -56,7 +38,7 @@ using TagName = std::function<std::string(std::int64_t)>;
 
 std::string describeView(const View& view, const TagName& tagName) {
     if (const auto* label = dynamic_cast<const Label*>(&view)) {
-        return "label " + quoted(label->text) + " " + frame(view) +
+        return "label " + quotedForDisplay(label->text) + " " + frame(view) +
                (label->enabled ? "" : " disabled");
     }
     if (const auto* control = dynamic_cast<const Switch*>(&view)) {
@@ -72,7 +54,8 @@ std::string describeView(const View& view, const TagName& tagName) {
         return line;
     }
     if (const auto* image = dynamic_cast<const ImageView*>(&view)) {
-        return "image " + (image->image ? quoted(image->image->description()) : "(none)") + " " +
+        return "image " +
+               (image->image ? quotedForDisplay(image->image->description()) : "(none)") + " " +
                frame(view) + " scaling=" + std::to_string(static_cast<int>(image->scaling));
     }
     return "view " + frame(view);
@@ -89,7 +72,7 @@ std::string describeItem(const MenuItem& item) {
     if (item.isSeparator) {
         return "separator";
     }
-    std::string line = "item " + quoted(item.title);
+    std::string line = "item " + quotedForDisplay(item.title);
     if (!item.enabled) {
         line += " disabled";
     }

@@ -96,25 +96,3 @@ std::optional<std::string> unescape(std::string_view text, std::string& error) {
 }
 
 }  // namespace wl::sim::scenario
-
-namespace wl::sim::scenario {
-
-std::string quotedForDisplay(std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-}  // namespace wl::sim::scenario

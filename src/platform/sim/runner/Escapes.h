@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sim/QuotedText.h"
+
 namespace wl::sim::scenario {
 
 // Turns the escapes of scenario text into the characters they stand for: \\ \" \n \t \r, \xNN (one
@@ -16,8 +18,6 @@ std::optional<std::string> unescape(std::string_view text, std::string& error);
 
 namespace wl::sim::scenario {
 
-// `text` in double quotes, with quotes, backslashes and control bytes escaped so that it reads back
-// through unescape and cannot drive a terminal.
-std::string quotedForDisplay(std::string_view text);
+using wl::sim::quotedForDisplay;
 
 }  // namespace wl::sim::scenario

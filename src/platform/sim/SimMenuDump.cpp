@@ -1,5 +1,4 @@
 #include <charconv>
-#include <cstdio>
 #include <string>
 
 #include "platform/sim/QuotedText.h"

@@ -11,7 +11,7 @@ WICKERLANE_PACKAGES=(
   # desktop backend
   qt6-base-dev qt6-svg-dev libqt6svg6 libglib2.0-dev libcurl4-openssl-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-record0-dev
-  libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev
+  libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev libxcb-damage0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
   xvfb xauth openbox trayer xterm x11-apps x11-utils x11-xserver-utils xdotool imagemagick python3

@@ -1,0 +1,257 @@
+// The X11 backend on real X servers (Xvfb + Openbox), side by side in one run:
+//  - BM_MonitorAllApps: Wickerlane's rebuild with 50 single-window clients, in process on the
+//    desktop platform, against BM_SynchronousQueryPass: the raw xcb reads of the same windows, one
+//    request and one reply at a time;
+//  - BM_PressToTermination: build/wickerlane running; from the XTEST press on a fixture's close
+//    button until the fixture's pid is gone (one close per repetition);
+//  - BM_IdleWakeups: context switches of an idle, tracking build/wickerlane over a few seconds.
+// Benchmark results go to stderr; Wickerlane's own lines (stdout) are discarded.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/res.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "platform/desktop/app/DesktopPlatform.h"
+#include "support/DesktopHarness.h"
+
+namespace {
+
+using namespace wl::test;
+constexpr int kClients = 50;
+
+// --- the rebuild, in process -------------------------------------------------------------------
+
+struct RebuildScene {
+    XSession session;
+    std::vector<FixtureClient> clients;
+    std::unique_ptr<XDriver> driver;
+    std::unique_ptr<QApplication> qt;
+    std::unique_ptr<wl::desktop::app::DesktopPlatform> platform;
+    std::unique_ptr<wl::app::AppDelegate> delegate;
+    std::vector<xcb_window_t> windows;
+};
+RebuildScene* scene = nullptr;
+
+void startRebuildScene() {
+    scene = new RebuildScene;
+    // This process is a program on that desktop.
+    for (const auto& [key, value] : scene->session.environment()) {
+        ::setenv(key.c_str(), value.c_str(), 1);
+    }
+    std::filesystem::create_directories(scene->session.configHome() / "wickerlane");
+    std::ofstream(scene->session.configHome() / "wickerlane/defaults.json")
+        << R"({"isEnabled": true, "remoteConfigURL": "http://127.0.0.1:9/remote-config.json"})";
+    scene->driver = std::make_unique<XDriver>(scene->session.display());
+    for (int i = 0; i < kClients; ++i) {
+        const std::string name = "Client" + std::to_string(i + 1);
+        std::vector<std::string> argv{WICKERLANE_FIXTURE_CLIENT, "--class", name};
+        scene->clients.push_back(
+            {std::make_unique<ChildProcess>(argv, scene->session.environment()), {}});
+    }
+    for (auto& client : scene->clients) {
+        const auto line = client.process->waitForLine(
+            [](const std::string& l) { return l.starts_with("mapped "); });
+        const auto window =
+            static_cast<xcb_window_t>(std::stoul(line.value().substr(7), nullptr, 16));
+        if (!scene->driver->waitForManaged(window)) {
+            throw std::runtime_error("a client was not managed");
+        }
+        client.windows.push_back(window);
+        scene->windows.push_back(window);
+    }
+    static int argc = 1;
+    static char name[] = "wickerlane-x11-bench";
+    static char* argv[] = {name, nullptr};
+    scene->qt = std::make_unique<QApplication>(argc, argv);
+    scene->platform = std::make_unique<wl::desktop::app::DesktopPlatform>();
+    scene->delegate = std::make_unique<wl::app::AppDelegate>(*scene->platform);
+    scene->delegate->applicationDidFinishLaunching();
+    // Let the backend read the desktop: it knows every client once the events are through.
+    const Deadline deadline;
+    while (scene->platform->workspace().runningApplications().size() < kClients + 0u) {
+        if (deadline.passed()) {
+            throw std::runtime_error("the backend did not see every client");
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+}
+
+void stopRebuildScene() {
+    scene->delegate.reset();
+    scene->platform.reset();
+    scene->qt.reset();
+    delete scene;
+    scene = nullptr;
+}
+
+void BM_MonitorAllApps(benchmark::State& state) {
+    for (auto _ : state) {
+        scene->delegate->monitorAllApps();
+    }
+    state.counters["registrations"] = static_cast<double>(scene->delegate->observers.size());
+}
+
+// What a backend without a mirror would do at every rebuild: read the client list, then for every
+// window its pid, class, type, frame extents, geometry and root position, WM state, each request
+// waiting for its reply before the next is sent.
+void BM_SynchronousQueryPass(benchmark::State& state) {
+    xcb_connection_t* c = xcb_connect(scene->session.display().c_str(), nullptr);
+    xcb_ewmh_connection_t ewmh;
+    xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(c, &ewmh), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* wmStateReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+    const xcb_atom_t wmState = wmStateReply->atom;
+    std::free(wmStateReply);
+    const auto property = [c](xcb_window_t w, xcb_atom_t atom, std::uint32_t longs) {
+        std::free(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
+    };
+    std::size_t windows = 0;
+    for (auto _ : state) {
+        xcb_ewmh_get_windows_reply_t list{};
+        xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, 0), &list, nullptr);
+        windows = list.windows_len;
+        for (std::uint32_t i = 0; i < list.windows_len; ++i) {
+            const xcb_window_t w = list.windows[i];
+            const xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            std::free(
+                xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+            property(w, XCB_ATOM_WM_CLASS, 2048);
+            property(w, ewmh._NET_WM_WINDOW_TYPE, 32);
+            property(w, ewmh._NET_FRAME_EXTENTS, 4);
+            std::free(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+            std::free(xcb_translate_coordinates_reply(
+                c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr));
+            property(w, wmState, 2);
+        }
+        xcb_ewmh_get_windows_reply_wipe(&list);
+    }
+    state.counters["windows"] = static_cast<double>(windows);
+    xcb_ewmh_connection_wipe(&ewmh);
+    xcb_disconnect(c);
+}
+
+// --- press to termination and idle, against build/wickerlane ---------------------------------
+
+DesktopHarness* desktop = nullptr;
+
+void BM_PressToTermination(benchmark::State& state) {
+    for (auto _ : state) {
+        auto fixture = desktop->startFixture({"--class", "Target"});
+        if (!desktop->waitForObservation("Target")) {
+            state.SkipWithError("not observed");
+            return;
+        }
+        const auto center = desktop->x().openboxCloseButtonCenter(fixture.windows[0]);
+        desktop->x().moveTo(center->first, center->second);
+        xcb_connection_t* c = desktop->x().raw();
+        const auto start = std::chrono::steady_clock::now();
+        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+        const auto status = fixture.process->waitForExit();
+        const auto end = std::chrono::steady_clock::now();
+        if (!status) {
+            state.SkipWithError("the fixture was not terminated");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
+long contextSwitches(pid_t pid) {
+    long total = 0;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:") ||
+                line.starts_with("nonvoluntary_ctxt_switches:")) {
+                total += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return total;
+}
+
+// Wakeups per second of an idle instance that tracks the desktop: every thread's context switches
+// over the measuring window (the timers of launch, permission watch and activations have run out).
+void BM_IdleWakeups(benchmark::State& state) {
+    const pid_t pid = desktop->wickerlane().pid();
+    double perSecond = 0;
+    for (auto _ : state) {
+        const long before = contextSwitches(pid);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(state.range(0)));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        perSecond = double(contextSwitches(pid) - before) / seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["wakeups_per_s"] = perSecond;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    // Wickerlane writes its lines on stdout; the results go to stderr.
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, STDOUT_FILENO);
+    benchmark::ConsoleReporter reporter;
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+
+    startRebuildScene();
+    benchmark::RegisterBenchmark("BM_MonitorAllApps/50", BM_MonitorAllApps);
+    benchmark::RegisterBenchmark("BM_SynchronousQueryPass/50", BM_SynchronousQueryPass);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    stopRebuildScene();
+
+    desktop = new DesktopHarness;
+    desktop->startWickerlane();
+    benchmark::RegisterBenchmark("BM_PressToTermination", BM_PressToTermination)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(20)
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max",
+            [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+    // Past the delayed re-observation of the last activation (2 s) before measuring.
+    benchmark::RegisterBenchmark("BM_IdleWakeups",
+                                 [](benchmark::State& state) {
+                                     std::this_thread::sleep_for(std::chrono::seconds(3));
+                                     BM_IdleWakeups(state);
+                                 })
+        ->Arg(10)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    delete desktop;
+    benchmark::Shutdown();
+    return 0;
+}

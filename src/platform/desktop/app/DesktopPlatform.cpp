@@ -1,0 +1,61 @@
+#include "platform/desktop/app/DesktopPlatform.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+
+#include "platform/desktop/qt/HelpPage.h"
+
+namespace wl::desktop::app {
+
+DesktopPlatform::DesktopPlatform()
+    : defaults_(xdg::JsonDefaults::defaultFilePath(), output_),
+      fileListing_(xdg::DesktopEntriesFolder::fromEnvironment()),
+      workspaceServices_([this](std::string_view name) { return installed_.iconKeyOf(name); },
+                         fileListing_.applicationsFolderPath()),
+      loginItems_(xdg::AutostartLoginItems::defaultAutostartDir(),
+                  xdg::AutostartLoginItems::currentExecutable()),
+      remoteConfig_(net::CurlRemoteConfig::urlFromSettings(defaults_)),
+      x11_(runLoop_, output_, ::getpid(), x11Options()) {}
+
+DesktopPlatform::~DesktopPlatform() = default;
+
+x11::X11DesktopOptions DesktopPlatform::x11Options() {
+    x11::X11DesktopOptions options;
+    options.closeButtonSide =
+        x11::closeButtonSideFromSetting(defaults_.stringForKey("closeButtonSide"));
+    options.namer = [this](std::string_view instance, std::string_view wmClass,
+                           std::string_view executable) {
+        return installed_.applicationName(instance, wmClass, executable);
+    };
+    options.services.iconForFile = [this](const std::string& path) {
+        return workspaceServices_.iconForFile(path);
+    };
+    options.services.openURL = [this](const std::string& url) {
+        return workspaceServices_.openURL(url);
+    };
+    // Our windows that take presses: the open status menu and an alert.
+    options.isOverOwnWindow = [](int rootX, int rootY) {
+        for (const QWidget* own :
+             {QApplication::activePopupWidget(), QApplication::activeModalWidget()}) {
+            if (own != nullptr && own->isVisible() && own->frameGeometry().contains(rootX, rootY)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    options.onConnectionLost = [this](const std::string& reason) {
+        std::fprintf(stderr, "Wickerlane %s\n", reason.c_str());
+        std::fflush(stderr);
+        application_.terminateWithStatus(1);
+    };
+    return options;
+}
+
+std::string DesktopPlatform::accessibilitySettingsURL() {
+    return qt::helpPageURL();
+}
+
+}  // namespace wl::desktop::app

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/desktop/app/DesktopBundle.h"
+#include "platform/desktop/app/InstalledApplications.h"
+#include "platform/desktop/app/StdoutOutput.h"
+#include "platform/desktop/net/CurlRemoteConfig.h"
+#include "platform/desktop/qt/QtAlerts.h"
+#include "platform/desktop/qt/QtApplication.h"
+#include "platform/desktop/qt/QtImages.h"
+#include "platform/desktop/qt/QtRunLoop.h"
+#include "platform/desktop/qt/QtStatusBar.h"
+#include "platform/desktop/qt/QtTextMeasure.h"
+#include "platform/desktop/qt/QtWorkspaceServices.h"
+#include "platform/desktop/x11/X11Desktop.h"
+#include "platform/desktop/xdg/AutostartLoginItems.h"
+#include "platform/desktop/xdg/DesktopEntriesFolder.h"
+#include "platform/desktop/xdg/JsonDefaults.h"
+
+namespace wl::desktop::app {
+
+// The Linux X11 desktop as the core sees it: a plain composition of the backend's parts. Needs the
+// QApplication to exist first; construct and destroy it on the main thread.
+class DesktopPlatform final : public platform::Platform {
+public:
+    DesktopPlatform();
+    ~DesktopPlatform() override;
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    platform::Application& application() override { return application_; }
+    platform::RunLoop& runLoop() override { return runLoop_; }
+    platform::Accessibility& accessibility() override { return x11_.accessibility(); }
+    platform::Workspace& workspace() override { return x11_.workspace(); }
+    platform::EventMonitor& eventMonitor() override { return x11_.eventMonitor(); }
+    platform::Screens& screens() override { return x11_.screens(); }
+    platform::StatusBar& statusBar() override { return statusBar_; }
+    platform::Images& images() override { return images_; }
+    platform::TextMeasure& textMeasure() override { return textMeasure_; }
+    platform::Alerts& alerts() override { return alerts_; }
+    platform::Defaults& defaults() override { return defaults_; }
+    platform::FileListing& fileListing() override { return fileListing_; }
+    platform::Bundle& bundle() override { return bundle_; }
+    platform::LoginItems& loginItems() override { return loginItems_; }
+    platform::RemoteConfig& remoteConfig() override { return remoteConfig_; }
+    platform::Output& output() override { return output_; }
+    std::string accessibilitySettingsURL() override;
+
+    x11::X11Desktop& x11() { return x11_; }
+
+private:
+    x11::X11DesktopOptions x11Options();
+
+    // Declared in the order they are needed; destroyed the other way round, so the run loop and
+    // the output outlive everything that may still queue work or write a line.
+    StdoutOutput output_;
+    qt::QtApplication application_;
+    qt::QtRunLoop runLoop_;
+    xdg::JsonDefaults defaults_;
+    InstalledApplications installed_;
+    xdg::DesktopEntriesFolder fileListing_;
+    qt::QtImages images_;
+    qt::QtTextMeasure textMeasure_;
+    qt::QtAlerts alerts_;
+    qt::QtStatusBar statusBar_;
+    qt::QtWorkspaceServices workspaceServices_;
+    DesktopBundle bundle_;
+    xdg::AutostartLoginItems loginItems_;
+    net::CurlRemoteConfig remoteConfig_;
+    x11::X11Desktop x11_;
+};
+
+}  // namespace wl::desktop::app

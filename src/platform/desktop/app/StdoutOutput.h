@@ -1,0 +1,19 @@
+#pragma once
+
+#include <mutex>
+
+#include "platform/Output.h"
+
+namespace wl::desktop::app {
+
+// Diagnostic lines on standard output, each written whole and flushed at once, so that a reader
+// on a pipe sees every line as it happens and lines from two threads never interleave.
+class StdoutOutput final : public platform::Output {
+public:
+    void writeLine(std::string_view line) override;
+
+private:
+    std::mutex mutex_;
+};
+
+}  // namespace wl::desktop::app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace wl::desktop::qt {
+
+// Where the help page may be, best first: the installed copy, then the one in the source tree (a
+// program run from its build folder).
+std::vector<std::filesystem::path> helpPageCandidates();
+
+// The file:// URL of the first candidate that exists; of the installed location when none does,
+// so the link still says where the page belongs.
+std::string helpPageURL(const std::vector<std::filesystem::path>& candidates);
+std::string helpPageURL();
+
+}  // namespace wl::desktop::qt

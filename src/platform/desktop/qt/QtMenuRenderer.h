@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QMenu>
+#include <memory>
+#include <string_view>
+
+#include "platform/UiModel.h"
+
+namespace wl::desktop::qt {
+
+// The shortcut a model key equivalent stands for: the key with Ctrl (with Shift as well for an
+// upper-case letter). Empty for an empty key equivalent.
+QKeySequence shortcutForKeyEquivalent(std::string_view keyEquivalent);
+
+// Renders a model menu into `target`, replacing whatever it showed: separators, plain items
+// (triggering one performs its model item), rows for items with a view (a widget built from the
+// view as it is now), and submenus. Every submenu renders its model afresh each time it is about
+// to show, so views the model gained since appear. An item with neither an action nor a submenu
+// nor a view is shown disabled: there is nothing to choose.
+void renderMenu(QMenu& target, const std::shared_ptr<platform::ui::Menu>& model);
+
+// The widget a rendered row shows while its menu holds it; null for other items.
+QWidget* rowWidget(QAction* action);
+
+}  // namespace wl::desktop::qt

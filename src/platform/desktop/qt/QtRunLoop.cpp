@@ -1,0 +1,155 @@
+#include "platform/desktop/qt/QtRunLoop.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace wl::desktop::qt {
+
+namespace {
+
+std::chrono::milliseconds toMilliseconds(double seconds) {
+    if (!(seconds > 0)) {  // also NaN
+        return std::chrono::milliseconds(0);
+    }
+    const double ms = std::min(seconds * 1000.0, double(std::numeric_limits<int>::max()));
+    return std::chrono::milliseconds(std::llround(ms));
+}
+
+}  // namespace
+
+// The loop holds each valid timer; the core may also hold it through the returned handle, so the
+// handle can outlive the loop (then `loop_` is null and the QTimer is gone with the loop's host).
+class QtRunLoop::QtTimer final : public platform::Timer,
+                                 public std::enable_shared_from_this<QtTimer> {
+public:
+    QtTimer(QtRunLoop& loop, platform::TimerRepeat repeat, TimerTick tick)
+        : loop_(&loop), repeat_(repeat), tick_(std::move(tick)) {}
+
+    ~QtTimer() override {
+        // Never delete a QTimer from inside its own timeout signal: let the loop do it.
+        if (timer_) {
+            timer_->stop();
+            timer_->disconnect();
+            timer_->deleteLater();
+        }
+    }
+
+    void start(QObject* host, std::chrono::milliseconds interval) {
+        timer_ = new QTimer(host);
+        timer_->setSingleShot(repeat_ == platform::TimerRepeat::Once);
+        timer_->setInterval(interval);
+        QObject::connect(timer_, &QTimer::timeout, timer_, [this] { fire(); });
+        timer_->start();
+    }
+
+    void invalidate() override {
+        if (!valid_) {
+            return;
+        }
+        valid_ = false;
+        if (timer_) {
+            timer_->stop();
+        }
+        if (loop_ != nullptr) {
+            std::exchange(loop_, nullptr)->forgetTimer(this);
+        }
+    }
+
+    bool isValid() const override { return valid_; }
+
+    void detachFromLoop() { loop_ = nullptr; }
+
+private:
+    void fire() {
+        if (!valid_) {
+            return;
+        }
+        // The tick may invalidate this timer and so drop the loop's reference to it.
+        const auto self = shared_from_this();
+        if (repeat_ == platform::TimerRepeat::Once) {
+            valid_ = false;
+        }
+        tick_(*this);
+        if (repeat_ == platform::TimerRepeat::Once && loop_ != nullptr) {
+            std::exchange(loop_, nullptr)->forgetTimer(this);
+        }
+    }
+
+    QtRunLoop* loop_;
+    platform::TimerRepeat repeat_;
+    TimerTick tick_;
+    bool valid_ = true;
+    QPointer<QTimer> timer_;
+};
+
+QtRunLoop::QtRunLoop() : host_(std::make_unique<QObject>()) {}
+
+QtRunLoop::~QtRunLoop() {
+    for (auto& [key, timer] : timers_) {
+        timer->detachFromLoop();
+    }
+    timers_.clear();
+    sources_.clear();
+}
+
+std::shared_ptr<platform::Timer> QtRunLoop::scheduleTimer(double intervalSeconds,
+                                                          platform::TimerRepeat repeat,
+                                                          TimerTick tick) {
+    auto timer = std::make_shared<QtTimer>(*this, repeat, std::move(tick));
+    timers_.emplace(timer.get(), timer);
+    timer->start(host_.get(), toMilliseconds(intervalSeconds));
+    return timer;
+}
+
+void QtRunLoop::forgetTimer(const QtTimer* timer) {
+    timers_.erase(timer);
+}
+
+void QtRunLoop::dispatchAsync(std::function<void()> work) {
+    // One queued call per item: Qt delivers events posted to one receiver in the order posted, from
+    // any thread, and never inside the call that posted them.
+    QMetaObject::invokeMethod(
+        host_.get(), [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+}
+
+void QtRunLoop::addSource(const std::shared_ptr<platform::RunLoopSource>& source) {
+    if (source) {
+        sources_.emplace(source.get(), source);
+    }
+}
+
+void QtRunLoop::removeSource(const std::shared_ptr<platform::RunLoopSource>& source) {
+    if (source) {
+        sources_.erase(source.get());
+    }
+}
+
+bool QtRunLoop::isOnRunLoop(const platform::RunLoopSource& source) const {
+    return sources_.contains(&source);
+}
+
+platform::Subscription QtRunLoop::watchReadable(int fd, std::function<void()> onReadable) {
+    if (fd < 0) {
+        return {};
+    }
+    QPointer<QSocketNotifier> notifier =
+        new QSocketNotifier(fd, QSocketNotifier::Read, host_.get());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [onReadable = std::move(onReadable)] { onReadable(); });
+    return platform::Subscription([notifier] {
+        if (notifier) {
+            // Possibly called from inside `activated`: stop it now, delete it once that returned.
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+    });
+}
+
+}  // namespace wl::desktop::qt

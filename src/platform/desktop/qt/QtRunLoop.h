@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+
+#include "platform/desktop/DesktopRunLoop.h"
+
+class QObject;
+
+namespace wl::desktop::qt {
+
+// The main thread's run loop on Qt's event loop. Timers are QTimers; main-queue work is one queued
+// invocation per item on an object living on the main thread, so items run in the order queued and
+// always in a later turn of the loop; file descriptors are watched with QSocketNotifiers. Qt has no
+// run-loop modes: timers and sources fire always, also while a menu is open.
+// Construct and destroy it on the main thread, with the QCoreApplication alive.
+class QtRunLoop final : public DesktopRunLoop {
+public:
+    QtRunLoop();
+    ~QtRunLoop() override;
+    QtRunLoop(const QtRunLoop&) = delete;
+    QtRunLoop& operator=(const QtRunLoop&) = delete;
+
+    std::shared_ptr<platform::Timer> scheduleTimer(double intervalSeconds,
+                                                   platform::TimerRepeat repeat,
+                                                   TimerTick tick) override;
+    void dispatchAsync(std::function<void()> work) override;
+    void addSource(const std::shared_ptr<platform::RunLoopSource>& source) override;
+    void removeSource(const std::shared_ptr<platform::RunLoopSource>& source) override;
+
+    bool isOnRunLoop(const platform::RunLoopSource& source) const override;
+    platform::Subscription watchReadable(int fd, std::function<void()> onReadable) override;
+
+    // For tests and benchmarks: timers scheduled and still valid, sources on the loop.
+    std::size_t activeTimerCount() const { return timers_.size(); }
+    std::size_t sourceCount() const { return sources_.size(); }
+
+private:
+    class QtTimer;
+    friend class QtTimer;
+    void forgetTimer(const QtTimer* timer);
+
+    // Owns every QTimer and QSocketNotifier the loop makes, and receives the queued work.
+    std::unique_ptr<QObject> host_;
+    std::map<const QtTimer*, std::shared_ptr<QtTimer>> timers_;
+    std::map<const platform::RunLoopSource*, std::shared_ptr<platform::RunLoopSource>> sources_;
+};
+
+}  // namespace wl::desktop::qt

@@ -1,0 +1,64 @@
+#include "platform/desktop/qt/QtStatusBar.h"
+
+#include <QCursor>
+#include <QPixmap>
+
+#include "platform/desktop/qt/QtImage.h"
+#include "platform/desktop/qt/QtMenuRenderer.h"
+
+namespace wl::desktop::qt {
+
+namespace {
+
+// A fully transparent picture: Qt refuses to show a tray icon without one.
+QIcon emptyPicture() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+void QtStatusButton::setImage(platform::ImageRef image) {
+    image_ = std::move(image);
+    const QIcon icon = iconOf(image_);
+    tray_.setIcon(icon.isNull() ? emptyPicture() : icon);
+}
+
+QtStatusItem::QtStatusItem()
+    : tray_(std::make_unique<QSystemTrayIcon>()),
+      menu_(std::make_unique<QMenu>()),
+      button_(*tray_) {
+    tray_->setToolTip(QStringLiteral("Wickerlane"));
+    tray_->setIcon(emptyPicture());
+    menu_->setTitle(QStringLiteral("Wickerlane"));
+    connect(menu_.get(), &QMenu::aboutToShow, this, [this] { renderMenu(*menu_, model_); });
+    // No context menu is handed to the tray: a tray host that draws menus itself would drop the
+    // rows' widgets. Both buttons open this menu instead.
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, &QtStatusItem::onActivated);
+    // Shown now even without a tray host: Qt watches for one and embeds the icon when it comes.
+    tray_->show();
+}
+
+QtStatusItem::~QtStatusItem() {
+    tray_->hide();
+}
+
+void QtStatusItem::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
+        popUpMenu(QCursor::pos());
+    }
+}
+
+void QtStatusItem::popUpMenu(const QPoint& globalPosition) {
+    if (menu_->isVisible()) {
+        return;
+    }
+    menu_->popup(globalPosition);
+}
+
+std::shared_ptr<platform::StatusItem> QtStatusBar::statusItemWithLength(double) {
+    return std::make_shared<QtStatusItem>();
+}
+
+}  // namespace wl::desktop::qt

@@ -1,0 +1,159 @@
+#include "platform/desktop/qt/QtViewRenderer.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QString>
+#include <cmath>
+
+#include "platform/desktop/qt/QtImage.h"
+#include "platform/desktop/qt/QtSwitch.h"
+#include "platform/desktop/qt/QtTextMeasure.h"
+
+namespace wl::desktop::qt {
+
+namespace ui = platform::ui;
+
+namespace {
+
+int toPixels(double value) {
+    return static_cast<int>(std::lround(value));
+}
+
+QString toQString(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Where `source` goes inside `bounds` under the model's scaling rule.
+QRectF scaledPlacement(QSizeF source, const QRectF& bounds, ui::ImageScaling scaling) {
+    QSizeF size = source;
+    switch (scaling) {
+        case ui::ImageScaling::AxesIndependently:
+            return bounds;
+        case ui::ImageScaling::None:
+            break;
+        case ui::ImageScaling::ProportionallyDown:
+            if (size.width() > bounds.width() || size.height() > bounds.height()) {
+                size.scale(bounds.size(), Qt::KeepAspectRatio);
+            }
+            break;
+        case ui::ImageScaling::ProportionallyUpOrDown:
+            size.scale(bounds.size(), Qt::KeepAspectRatio);
+            break;
+    }
+    return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,
+                  size.width(), size.height());
+}
+
+// An image view: the model image drawn into the frame by the model's scaling rule.
+class ImageViewWidget : public QWidget {
+public:
+    ImageViewWidget(std::shared_ptr<ui::ImageView> model, QWidget* parent)
+        : QWidget(parent), model_(std::move(model)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QIcon icon = iconOf(model_->image);
+        if (icon.isNull()) {
+            return;
+        }
+        const qreal ratio = devicePixelRatioF();
+        // Ask for the frame's size; the icon may answer with a smaller picture, which the scaling
+        // rule may then enlarge.
+        QPixmap pixmap = icon.pixmap(size(), ratio);
+        if (pixmap.isNull()) {
+            return;
+        }
+        const QSizeF natural = pixmap.deviceIndependentSize();
+        const QRectF target = scaledPlacement(natural, QRectF(rect()), model_->scaling);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    }
+
+private:
+    std::shared_ptr<ui::ImageView> model_;
+};
+
+QWidget* createLabel(const ui::Label& model, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    // Never markup: a name such as "<b>x</b>" or one with a link must show as typed.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(toQString(model.text));
+    label->setFont(systemFontOfSize(kLabelFontSize));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextInteractionFlags(model.selectable || model.editable ? Qt::TextSelectableByMouse
+                                                                      : Qt::NoTextInteraction);
+    label->setFrameShape(model.bordered ? QFrame::Box : QFrame::NoFrame);
+    label->setAutoFillBackground(model.backgroundColor != ui::NamedColor::Clear);
+    label->setEnabled(model.enabled);
+    // Clicks on a label fall through to the row, as on a plain text field in a menu.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QString precedingLabelText(const ui::View& container, const ui::View& control) {
+    QString text;
+    for (const auto& sibling : container.subviews()) {
+        if (sibling.get() == &control) {
+            break;
+        }
+        if (const auto* label = dynamic_cast<const ui::Label*>(sibling.get())) {
+            text = toQString(label->text);
+        }
+    }
+    return text;
+}
+
+QWidget* createWidget(const std::shared_ptr<ui::View>& view, const ui::View* container,
+                      QWidget* parent) {
+    QWidget* widget = nullptr;
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) {
+        widget = createLabel(*label, parent);
+    } else if (auto model = std::dynamic_pointer_cast<ui::Switch>(view)) {
+        auto* control = new QtSwitch(model, parent);
+        if (container != nullptr) {
+            control->setAccessibleName(precedingLabelText(*container, *model));
+        }
+        widget = control;
+    } else if (auto image = std::dynamic_pointer_cast<ui::ImageView>(view)) {
+        widget = new ImageViewWidget(image, parent);
+    } else {
+        widget = new QWidget(parent);
+    }
+
+    const platform::Rect frame = view->frame();
+    for (const auto& subview : view->subviews()) {
+        QWidget* child = createWidget(subview, view.get(), widget);
+        child->setGeometry(qtGeometry(subview->frame(), frame.size.height));
+    }
+    return widget;
+}
+
+// Keyboard focus that reaches a row (the menu gives it when the row is selected with the arrow
+// keys) goes on to the row's first switch.
+void forwardFocusToFirstSwitch(QWidget* row) {
+    if (auto* control = row->findChild<QtSwitch*>()) {
+        row->setFocusPolicy(Qt::StrongFocus);
+        row->setFocusProxy(control);
+    }
+}
+
+}  // namespace
+
+QRect qtGeometry(platform::Rect frame, double containerHeight) {
+    const double top = containerHeight - frame.origin.y - frame.size.height;
+    return QRect(toPixels(frame.origin.x), toPixels(top), toPixels(frame.size.width),
+                 toPixels(frame.size.height));
+}
+
+QWidget* createWidgetForView(const std::shared_ptr<ui::View>& view, QWidget* parent) {
+    QWidget* widget = createWidget(view, nullptr, parent);
+    const platform::Size size = view->frame().size;
+    widget->setFixedSize(toPixels(size.width), toPixels(size.height));
+    forwardFocusToFirstSwitch(widget);
+    return widget;
+}
+
+}  // namespace wl::desktop::qt

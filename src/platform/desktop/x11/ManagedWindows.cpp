@@ -1,0 +1,324 @@
+#include "platform/desktop/x11/ManagedWindows.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/desktop/x11/XcbReply.h"
+
+namespace wl::desktop::x11 {
+
+namespace {
+
+constexpr std::uint32_t kClientEvents =
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+constexpr std::uint32_t kRootEvents =
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+
+void selectEvents(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask) {
+    // Unchecked: a window that is already gone answers with an error event, which is expected.
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+std::optional<std::vector<xcb_window_t>> readWindowList(Connection& connection,
+                                                        xcb_get_property_cookie_t cookie) {
+    xcb_ewmh_get_windows_reply_t list{};
+    const bool ok = xcb_ewmh_get_windows_reply(&connection.ewmh(), cookie, &list, nullptr) != 0;
+    if (!ok) {
+        return std::nullopt;
+    }
+    std::vector<xcb_window_t> windows(list.windows, list.windows + list.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&list);
+    return windows;
+}
+
+}  // namespace
+
+ManagedWindows::ManagedWindows(Connection& connection) : connection_(connection) {
+    connection_.addEventSink(*this);
+}
+
+ManagedWindows::~ManagedWindows() {
+    connection_.removeEventSink(*this);
+}
+
+void ManagedWindows::addObserver(ManagedWindowsObserver& observer) {
+    observers_.push_back(&observer);
+}
+
+void ManagedWindows::removeObserver(ManagedWindowsObserver& observer) {
+    std::erase(observers_, &observer);
+}
+
+void ManagedWindows::start() {
+    if (!connection_.isConnected()) {
+        return;
+    }
+    // Events first, then the scan: a client list written between the two is not missed.
+    selectEvents(connection_.raw(), connection_.root(), kRootEvents);
+    syncClientList();
+    readActiveWindow(false);
+}
+
+const ManagedWindow* ManagedWindows::find(xcb_window_t id, std::uint64_t instance) const {
+    const auto it = windows_.find(id);
+    return it != windows_.end() && it->second.instance == instance ? &it->second : nullptr;
+}
+
+std::vector<const ManagedWindow*> ManagedWindows::windowsOf(platform::Pid pid) const {
+    std::vector<const ManagedWindow*> result;
+    for (const xcb_window_t id : order_) {
+        const auto it = windows_.find(id);
+        if (it != windows_.end() && it->second.facts.pid == pid) {
+            result.push_back(&it->second);
+        }
+    }
+    return result;
+}
+
+std::vector<const ManagedWindow*> ManagedWindows::all() const {
+    std::vector<const ManagedWindow*> result;
+    result.reserve(order_.size());
+    for (const xcb_window_t id : order_) {
+        if (const auto it = windows_.find(id); it != windows_.end()) {
+            result.push_back(&it->second);
+        }
+    }
+    return result;
+}
+
+ManagedWindow* ManagedWindows::lookup(xcb_window_t id) {
+    const auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+void ManagedWindows::syncClientList() {
+    xcb_ewmh_connection_t& ewmh = connection_.ewmh();
+    auto list = readWindowList(connection_, xcb_ewmh_get_client_list(&ewmh, 0));
+    connection_.afterReplyWait();
+    // No list at all: the window manager is gone (or restarting) and manages nothing.
+    const std::vector<xcb_window_t> clients = list.value_or(std::vector<xcb_window_t>{});
+    const std::unordered_set<xcb_window_t> listed(clients.begin(), clients.end());
+
+    std::vector<xcb_window_t> removed;
+    for (const xcb_window_t id : order_) {
+        if (!listed.contains(id)) {
+            removed.push_back(id);
+        }
+    }
+    for (const xcb_window_t id : removed) {
+        withdraw(id, false);
+    }
+
+    std::vector<xcb_window_t> added;
+    for (const xcb_window_t id : clients) {
+        if (!windows_.contains(id) && std::find(added.begin(), added.end(), id) == added.end()) {
+            added.push_back(id);
+        }
+    }
+    for (const xcb_window_t id : added) {
+        selectEvents(connection_.raw(), id, kClientEvents);
+    }
+    const auto facts = readWindowFacts(connection_, added);
+    std::vector<xcb_window_t> arrived;
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        if (facts[i]) {
+            windows_.emplace(added[i], ManagedWindow{added[i], nextInstance_++, *facts[i]});
+            arrived.push_back(added[i]);
+        }
+    }
+    order_.clear();
+    for (const xcb_window_t id : clients) {
+        if (windows_.contains(id) && std::find(order_.begin(), order_.end(), id) == order_.end()) {
+            order_.push_back(id);
+        }
+    }
+    if (arrived.empty()) {
+        return;
+    }
+    std::vector<const ManagedWindow*> managed;
+    for (const xcb_window_t id : arrived) {
+        managed.push_back(&windows_.at(id));
+    }
+    for (ManagedWindowsObserver* observer : std::vector(observers_)) {
+        observer->windowsManaged(managed);
+    }
+}
+
+void ManagedWindows::readActiveWindow(bool notify) {
+    xcb_ewmh_connection_t& ewmh = connection_.ewmh();
+    xcb_window_t active = XCB_NONE;
+    const bool ok = xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, 0),
+                                                     &active, nullptr) != 0;
+    connection_.afterReplyWait();
+    // None is written between two windows at every switch; a rewrite of the same value is no
+    // change. Neither is an activation.
+    if (!ok || active == XCB_NONE || active == activeWindow_) {
+        return;
+    }
+    activeWindow_ = active;
+    if (!notify) {
+        return;
+    }
+    if (lookup(active) == nullptr) {
+        // Activated before its client-list entry reached us.
+        syncClientList();
+    }
+    const ManagedWindow* window = lookup(active);
+    for (ManagedWindowsObserver* observer : std::vector(observers_)) {
+        observer->activeWindowChanged(window);
+    }
+    connection_.holdUntilQueuedWorkRan();
+}
+
+void ManagedWindows::withdraw(xcb_window_t id, bool destroyed) {
+    const auto it = windows_.find(id);
+    if (it == windows_.end()) {
+        return;
+    }
+    const ManagedWindow gone = std::move(it->second);
+    windows_.erase(it);
+    std::erase(order_, id);
+    if (!destroyed) {
+        // The client may map the window again later; the window manager then lists it anew and
+        // it becomes a new instance with fresh events.
+        selectEvents(connection_.raw(), id, 0);
+    }
+    for (ManagedWindowsObserver* observer : std::vector(observers_)) {
+        observer->windowWithdrawn(gone);
+    }
+    connection_.holdUntilQueuedWorkRan();
+}
+
+void ManagedWindows::refreshStalePositions() {
+    std::vector<xcb_window_t> stale;
+    for (const xcb_window_t id : order_) {
+        if (windows_.at(id).positionStale) {
+            stale.push_back(id);
+        }
+    }
+    applyClientAreas(stale);
+}
+
+bool ManagedWindows::refreshPositionIfStale(xcb_window_t id) {
+    ManagedWindow* window = lookup(id);
+    if (window == nullptr) {
+        return false;
+    }
+    if (window->positionStale) {
+        applyClientAreas({id});
+    }
+    return lookup(id) != nullptr;
+}
+
+void ManagedWindows::applyClientAreas(const std::vector<xcb_window_t>& ids) {
+    if (ids.empty()) {
+        return;
+    }
+    const auto areas = readClientAreas(connection_, ids);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        // A window that vanished keeps its entry until its DestroyNotify is dispatched.
+        if (ManagedWindow* window = lookup(ids[i]); window != nullptr && areas[i]) {
+            window->facts.clientArea = *areas[i];
+            window->positionStale = false;
+        }
+    }
+}
+
+void ManagedWindows::handleEvent(const xcb_generic_event_t& event) {
+    const bool synthetic = (event.response_type & 0x80) != 0;
+    switch (event.response_type & ~0x80) {
+        case XCB_PROPERTY_NOTIFY:
+            handleProperty(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            handleConfigure(reinterpret_cast<const xcb_configure_notify_event_t&>(event),
+                            synthetic);
+            break;
+        case XCB_UNMAP_NOTIFY: {
+            const auto& unmap = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
+            if (ManagedWindow* window = lookup(unmap.window); window && !synthetic) {
+                window->unmapPending = true;
+            }
+            break;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto& map = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+            if (ManagedWindow* window = lookup(map.window)) {
+                window->unmapPending = false;
+            }
+            break;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto& reparent = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+            if (ManagedWindow* window = lookup(reparent.window)) {
+                window->positionStale = true;
+            }
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+            withdraw(destroy.window, true);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void ManagedWindows::handleProperty(const xcb_property_notify_event_t& event) {
+    xcb_ewmh_connection_t& ewmh = connection_.ewmh();
+    if (event.window == connection_.root()) {
+        if (event.atom == ewmh._NET_CLIENT_LIST) {
+            syncClientList();
+        } else if (event.atom == ewmh._NET_ACTIVE_WINDOW) {
+            readActiveWindow(true);
+        }
+        return;
+    }
+    ManagedWindow* window = lookup(event.window);
+    if (window == nullptr) {
+        return;
+    }
+    if (event.atom == connection_.wmStateAtom()) {
+        if (!window->unmapPending) {
+            return;
+        }
+        const IcccmState state = event.state == XCB_PROPERTY_DELETE
+                                     ? IcccmState::Absent
+                                     : readIcccmState(connection_, event.window);
+        if (state == IcccmState::Absent || state == IcccmState::Withdrawn) {
+            withdraw(event.window, false);
+        } else if (state == IcccmState::Iconic) {
+            window->unmapPending = false;  // minimised, still listed
+        }
+    } else if (event.atom == ewmh._NET_FRAME_EXTENTS) {
+        auto extents = readFrameExtents(connection_, event.window);
+        if (ManagedWindow* still = lookup(event.window)) {
+            still->facts.extents = extents;
+        }
+    } else if (event.atom == ewmh._NET_WM_WINDOW_TYPE || event.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
+        const WindowKind kind = readWindowKind(connection_, event.window);
+        if (ManagedWindow* still = lookup(event.window)) {
+            still->facts.kind = kind;
+        }
+    }
+}
+
+void ManagedWindows::handleConfigure(const xcb_configure_notify_event_t& event, bool synthetic) {
+    ManagedWindow* window = lookup(event.window);
+    if (window == nullptr || event.event != event.window) {
+        return;
+    }
+    platform::Rect& area = window->facts.clientArea;
+    area.size = {double(event.width), double(event.height)};
+    if (synthetic) {
+        // The window manager tells a client where its frame moved it, in root coordinates.
+        area.origin = {double(event.x), double(event.y)};
+        window->positionStale = false;
+    } else {
+        // A real ConfigureNotify is relative to the frame; where the frame is, it does not say.
+        window->positionStale = true;
+    }
+}
+
+}  // namespace wl::desktop::x11

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Pid.h"
+#include "platform/desktop/x11/Connection.h"
+#include "platform/desktop/x11/WindowFacts.h"
+
+namespace wl::desktop::x11 {
+
+// One managed client window as first seen. Window ids are reused quickly, so a window is known by
+// its id together with the instance number it got when it was first seen.
+struct ManagedWindow {
+    xcb_window_t id = XCB_NONE;
+    std::uint64_t instance = 0;
+    WindowFacts facts;
+    bool positionStale = false;  // the client moved in a way that did not tell where to
+    bool unmapPending = false;   // unmapped; the next WM_STATE tells withdrawn from iconic
+};
+
+// Told about changes of the managed windows, on the main thread, from inside event handling.
+// Implementations record what happened and queue any further work on the main queue; the next
+// event is dispatched only after that work ran (after a close or an activation).
+class ManagedWindowsObserver {
+public:
+    virtual ~ManagedWindowsObserver() = default;
+    // Windows seen for the first time, in the window manager's client-list order.
+    virtual void windowsManaged(const std::vector<const ManagedWindow*>& windows) = 0;
+    // The window was closed: withdrawn (unmapped, then WM_STATE deleted or Withdrawn), dropped
+    // from the client list, or destroyed; told once per instance. Minimising is not a close.
+    virtual void windowWithdrawn(const ManagedWindow& window) = 0;
+    // _NET_ACTIVE_WINDOW names a new window (never None, never the same window twice in a row).
+    // `window` is null when it is not a managed client.
+    virtual void activeWindowChanged(const ManagedWindow* window) = 0;
+};
+
+// A mirror of the window manager's managed client windows (_NET_CLIENT_LIST), kept current by
+// events, so that reading the windows of an application needs no round trip to the X server.
+class ManagedWindows final : public EventSink {
+public:
+    explicit ManagedWindows(Connection& connection);
+    ~ManagedWindows() override;
+    ManagedWindows(const ManagedWindows&) = delete;
+    ManagedWindows& operator=(const ManagedWindows&) = delete;
+
+    void addObserver(ManagedWindowsObserver& observer);
+    void removeObserver(ManagedWindowsObserver& observer);
+
+    // Selects the root window's events and reads the current clients. Observers hear of them.
+    void start();
+
+    // The live instance of a window; null when it is gone or is another instance now.
+    const ManagedWindow* find(xcb_window_t id, std::uint64_t instance) const;
+    // The managed windows of a process, in client-list order.
+    std::vector<const ManagedWindow*> windowsOf(platform::Pid pid) const;
+    // All managed windows, in client-list order.
+    std::vector<const ManagedWindow*> all() const;
+
+    // Re-reads the positions the events could not tell, all in one pipelined pass.
+    void refreshStalePositions();
+    // Re-reads one window's position if it is stale. False when the window vanished.
+    bool refreshPositionIfStale(xcb_window_t id);
+
+    void handleEvent(const xcb_generic_event_t& event) override;
+
+private:
+    void syncClientList();
+    void readActiveWindow(bool notify);
+    void withdraw(xcb_window_t id, bool destroyed);
+    void applyClientAreas(const std::vector<xcb_window_t>& ids);
+    void handleProperty(const xcb_property_notify_event_t& event);
+    void handleConfigure(const xcb_configure_notify_event_t& event, bool synthetic);
+    ManagedWindow* lookup(xcb_window_t id);
+
+    Connection& connection_;
+    std::unordered_map<xcb_window_t, ManagedWindow> windows_;
+    std::vector<xcb_window_t> order_;  // client-list order
+    std::uint64_t nextInstance_ = 1;
+    xcb_window_t activeWindow_ = XCB_NONE;
+    std::vector<ManagedWindowsObserver*> observers_;
+};
+
+}  // namespace wl::desktop::x11

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/desktop/x11/Connection.h"
+
+namespace wl::desktop::x11 {
+
+// What this session lacks for watching other programs' close buttons: one line naming it, or none
+// when everything is there (an X server, an EWMH window manager that lists its clients and the
+// active window, and an input extension that reports presses). Asked anew at every call.
+std::optional<std::string> missingForWatching(Connection& connection);
+
+}  // namespace wl::desktop::x11

@@ -1,0 +1,166 @@
+#include "platform/desktop/x11/X11Accessibility.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/desktop/x11/SessionCheck.h"
+#include "platform/desktop/x11/X11Elements.h"
+#include "platform/desktop/x11/X11Observer.h"
+
+namespace wl::desktop::x11 {
+
+namespace {
+
+bool countsAsWindow(const ManagedWindow& window) {
+    return window.facts.kind == WindowKind::Normal || window.facts.kind == WindowKind::Dialog;
+}
+
+platform::AXValue sizeValue(platform::Size size) {
+    platform::AXValue value;
+    value.type = platform::AXValueType::Size;
+    value.size = size;
+    return value;
+}
+
+platform::AXValue pointValue(platform::Point point) {
+    platform::AXValue value;
+    value.type = platform::AXValueType::Point;
+    value.point = point;
+    return value;
+}
+
+}  // namespace
+
+X11Accessibility::X11Accessibility(Connection& connection, ManagedWindows& windows,
+                                   DesktopRunLoop& loop, platform::Output& output,
+                                   CloseButtonSide side, std::function<void()> catchUpWithPresses)
+    : connection_(connection),
+      windows_(windows),
+      output_(output),
+      side_(side),
+      notifications_(std::make_shared<CloseNotifications>(loop, std::move(catchUpWithPresses))) {
+    windows_.addObserver(*notifications_);
+}
+
+X11Accessibility::~X11Accessibility() {
+    windows_.removeObserver(*notifications_);
+}
+
+bool X11Accessibility::isProcessTrusted() {
+    return !missingForWatching(connection_).has_value();
+}
+
+bool X11Accessibility::isProcessTrustedWithOptions(platform::TrustPrompt prompt) {
+    const auto missing = missingForWatching(connection_);
+    if (missing && prompt == platform::TrustPrompt::ShowPrompt) {
+        output_.writeLine(*missing);
+    }
+    return !missing.has_value();
+}
+
+platform::ElementRef X11Accessibility::createApplicationElement(platform::Pid pid) {
+    return std::make_shared<ApplicationElement>(pid);
+}
+
+platform::AXError X11Accessibility::copyAttributeValues(const platform::ElementRef& element,
+                                                        std::string_view attribute,
+                                                        std::int64_t index, std::int64_t maxCount,
+                                                        std::vector<platform::ElementRef>& out) {
+    const auto* application = dynamic_cast<const ApplicationElement*>(element.get());
+    if (application == nullptr || attribute != platform::kAXWindows) {
+        return platform::AXError::Failure;
+    }
+    return readWindowsOf(application->pid, index, maxCount, out);
+}
+
+platform::AXError X11Accessibility::readWindowsOf(platform::Pid pid, std::int64_t index,
+                                                  std::int64_t maxCount,
+                                                  std::vector<platform::ElementRef>& out) {
+    if (pid <= 0 || index < 0 || maxCount < 0) {
+        return platform::AXError::Failure;
+    }
+    std::vector<platform::ElementRef> windows;
+    for (const ManagedWindow* window : windows_.windowsOf(pid)) {
+        if (countsAsWindow(*window)) {
+            windows.push_back(std::make_shared<WindowElement>(
+                WindowInstance{window->id, window->instance, window->facts.pid}));
+        }
+    }
+    const auto first = std::min<std::size_t>(static_cast<std::size_t>(index), windows.size());
+    const auto count =
+        std::min<std::size_t>(static_cast<std::size_t>(maxCount), windows.size() - first);
+    out.assign(windows.begin() + static_cast<std::ptrdiff_t>(first),
+               windows.begin() + static_cast<std::ptrdiff_t>(first + count));
+    return platform::AXError::Success;
+}
+
+platform::AXError X11Accessibility::copyAttributeValue(const platform::ElementRef& element,
+                                                       std::string_view attribute,
+                                                       platform::AttributeValue& out) {
+    out = std::monostate{};
+    if (const auto* window = dynamic_cast<const WindowElement*>(element.get())) {
+        const ManagedWindow* managed = windows_.find(window->window.id, window->window.instance);
+        if (managed == nullptr) {
+            return platform::AXError::Failure;
+        }
+        if (attribute == platform::kAXSize) {
+            out = sizeValue(managed->facts.clientArea.size);
+            return platform::AXError::Success;
+        }
+        if (attribute == platform::kAXCloseButton) {
+            // A frame without a title bar has no close button: success, but nothing.
+            if (managed->facts.extents && managed->facts.extents->top > 0) {
+                out = platform::ElementRef(std::make_shared<CloseButtonElement>(window->window));
+            }
+            return platform::AXError::Success;
+        }
+        return platform::AXError::Failure;
+    }
+    if (const auto* button = dynamic_cast<const CloseButtonElement*>(element.get())) {
+        if (attribute != platform::kAXPosition && attribute != platform::kAXSize) {
+            return platform::AXError::Failure;
+        }
+        if (!windows_.refreshPositionIfStale(button->window.id)) {
+            return platform::AXError::Failure;
+        }
+        const ManagedWindow* managed = windows_.find(button->window.id, button->window.instance);
+        if (managed == nullptr || !managed->facts.extents) {
+            return platform::AXError::Failure;
+        }
+        const auto rect =
+            closeButtonRect(managed->facts.clientArea, *managed->facts.extents, side_);
+        if (!rect) {
+            return platform::AXError::Failure;
+        }
+        out = attribute == platform::kAXPosition ? pointValue(rect->origin) : sizeValue(rect->size);
+        return platform::AXError::Success;
+    }
+    return platform::AXError::Failure;
+}
+
+platform::AXError X11Accessibility::getPid(const platform::ElementRef& element,
+                                           platform::Pid& pid) {
+    if (const auto* application = dynamic_cast<const ApplicationElement*>(element.get())) {
+        pid = application->pid;
+    } else if (const auto* window = dynamic_cast<const WindowElement*>(element.get())) {
+        pid = window->window.pid;
+    } else if (const auto* button = dynamic_cast<const CloseButtonElement*>(element.get())) {
+        pid = button->window.pid;
+    } else {
+        return platform::AXError::Failure;
+    }
+    return platform::AXError::Success;
+}
+
+platform::AXError X11Accessibility::createObserver(platform::Pid pid,
+                                                   platform::ObserverCallback callback,
+                                                   std::shared_ptr<platform::Observer>& out) {
+    out = nullptr;
+    if (pid <= 0 || callback == nullptr) {
+        return platform::AXError::Failure;
+    }
+    out = std::make_shared<X11Observer>(pid, callback, notifications_);
+    return platform::AXError::Success;
+}
+
+}  // namespace wl::desktop::x11

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Accessibility.h"
+#include "platform/Output.h"
+#include "platform/desktop/DesktopRunLoop.h"
+#include "platform/desktop/x11/CloseButtonGeometry.h"
+#include "platform/desktop/x11/CloseNotifications.h"
+#include "platform/desktop/x11/Connection.h"
+#include "platform/desktop/x11/ManagedWindows.h"
+
+namespace wl::desktop::x11 {
+
+// Other applications' windows and close buttons, from the managed-window mirror:
+// - the application element is a pid; its "AXWindows" are its managed normal and dialog windows;
+// - a window's "AXCloseButton" stands for the button in its title bar, whose "AXPosition" and
+//   "AXSize" are the title-bar square at the configured end, in root coordinates (top-left);
+// - a window's "AXSize" is its client size;
+// - "AXValueChanged" on a close button fires when that window is closed.
+class X11Accessibility final : public platform::Accessibility {
+public:
+    // `catchUpWithPresses` runs before a close notification is queued (see CloseNotifications).
+    X11Accessibility(Connection& connection, ManagedWindows& windows, DesktopRunLoop& loop,
+                     platform::Output& output, CloseButtonSide side,
+                     std::function<void()> catchUpWithPresses);
+    ~X11Accessibility() override;
+    X11Accessibility(const X11Accessibility&) = delete;
+    X11Accessibility& operator=(const X11Accessibility&) = delete;
+
+    bool isProcessTrusted() override;
+    bool isProcessTrustedWithOptions(platform::TrustPrompt prompt) override;
+    platform::ElementRef createApplicationElement(platform::Pid pid) override;
+    platform::AXError copyAttributeValues(const platform::ElementRef& element,
+                                          std::string_view attribute, std::int64_t index,
+                                          std::int64_t maxCount,
+                                          std::vector<platform::ElementRef>& out) override;
+    platform::AXError copyAttributeValue(const platform::ElementRef& element,
+                                         std::string_view attribute,
+                                         platform::AttributeValue& out) override;
+    platform::AXError getPid(const platform::ElementRef& element, platform::Pid& pid) override;
+    platform::AXError createObserver(platform::Pid pid, platform::ObserverCallback callback,
+                                     std::shared_ptr<platform::Observer>& out) override;
+
+private:
+    platform::AXError readWindowsOf(platform::Pid pid, std::int64_t index, std::int64_t maxCount,
+                                    std::vector<platform::ElementRef>& out);
+
+    Connection& connection_;
+    ManagedWindows& windows_;
+    platform::Output& output_;
+    CloseButtonSide side_;
+    std::shared_ptr<CloseNotifications> notifications_;
+};
+
+}  // namespace wl::desktop::x11

@@ -1,0 +1,155 @@
+#include "platform/desktop/x11/X11Workspace.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace wl::desktop::x11 {
+
+namespace {
+
+// Stands in when no toolkit supplied icons: the contract is an image, never null.
+class GenericIcon final : public platform::Image {
+public:
+    explicit GenericIcon(std::string path) : description_("icon:" + std::move(path)) {}
+    std::string description() const override { return description_; }
+    platform::Size size() const override { return size_; }
+    void setSize(platform::Size size) override { size_ = size; }
+
+private:
+    std::string description_;
+    platform::Size size_{32, 32};
+};
+
+}  // namespace
+
+X11Workspace::X11Workspace(DesktopRunLoop& loop, ManagedWindows& windows, ApplicationNamer namer,
+                           WorkspaceServices services, platform::Pid ownPid)
+    : loop_(loop),
+      windows_(windows),
+      namer_(std::move(namer)),
+      services_(std::move(services)),
+      ownPid_(ownPid) {
+    windows_.addObserver(*this);
+}
+
+X11Workspace::~X11Workspace() {
+    windows_.removeObserver(*this);
+}
+
+std::vector<platform::RunningApplicationRef> X11Workspace::runningApplications() {
+    // The list is usually followed by reading every application's windows: bring the positions
+    // the events left open up to date in one pipelined pass now, so those reads wait for nothing.
+    windows_.refreshStalePositions();
+    std::vector<platform::RunningApplicationRef> result;
+    result.reserve(running_.size());
+    for (const Follow& follow : running_) {
+        result.push_back(follow.application);
+    }
+    return result;
+}
+
+std::shared_ptr<X11RunningApplication> X11Workspace::applicationWithPid(platform::Pid pid) const {
+    const auto it = std::find_if(running_.begin(), running_.end(), [pid](const Follow& f) {
+        return f.application->processIdentifier() == pid;
+    });
+    return it == running_.end() ? nullptr : it->application;
+}
+
+void X11Workspace::windowsManaged(const std::vector<const ManagedWindow*>& windows) {
+    for (const ManagedWindow* window : windows) {
+        const platform::Pid pid = window->facts.pid;
+        if (pid <= 0 || applicationWithPid(pid) != nullptr) {
+            continue;
+        }
+        auto pidfd = Pidfd::open(pid);
+        if (!pidfd) {
+            continue;  // already gone: it never runs as far as anyone can tell
+        }
+        const std::string executable = executableOf(pid);
+        auto application = std::make_shared<X11RunningApplication>(
+            pid, std::move(*pidfd),
+            applicationDisplayName(namer_, window->facts.wmInstance, window->facts.wmClass,
+                                   executable),
+            ownPid_);
+        Follow follow{application, {}};
+        follow.exitWatch =
+            loop_.watchReadable(application->pidfd().fd(), [this, pid] { applicationExited(pid); });
+        running_.push_back(std::move(follow));
+    }
+}
+
+void X11Workspace::windowWithdrawn(const ManagedWindow&) {
+    // An application stays running after its last window closed, until its process exits.
+}
+
+void X11Workspace::activeWindowChanged(const ManagedWindow* window) {
+    if (window == nullptr) {
+        return;
+    }
+    const auto application = applicationWithPid(window->facts.pid);
+    // Switching between two windows of one application activates nothing.
+    if (application == nullptr || application->processIdentifier() == lastActivated_) {
+        return;
+    }
+    lastActivated_ = application->processIdentifier();
+    post(platform::WorkspaceEvent::DidActivateApplication, application);
+}
+
+void X11Workspace::applicationExited(platform::Pid pid) {
+    const auto it = std::find_if(running_.begin(), running_.end(), [pid](const Follow& f) {
+        return f.application->processIdentifier() == pid;
+    });
+    if (it == running_.end()) {
+        return;
+    }
+    // The application leaves the list before anyone hears of its end.
+    Follow gone = std::move(*it);
+    running_.erase(it);
+    gone.exitWatch.cancel();
+    if (lastActivated_ == pid) {
+        lastActivated_ = 0;
+    }
+    post(platform::WorkspaceEvent::DidTerminateApplication, gone.application);
+}
+
+void X11Workspace::post(platform::WorkspaceEvent event,
+                        const platform::RunningApplicationRef& application) {
+    for (const auto& [id, registration] : *handlers_) {
+        if (registration.first != event) {
+            continue;
+        }
+        // A handler removed before its turn comes hears nothing.
+        loop_.dispatchAsync([weak = std::weak_ptr<Handler>(registration.second), application] {
+            if (const auto handler = weak.lock()) {
+                (*handler)(platform::WorkspaceNotification{application});
+            }
+        });
+    }
+}
+
+platform::Subscription X11Workspace::addObserver(
+    platform::WorkspaceEvent event,
+    std::function<void(const platform::WorkspaceNotification&)> handler) {
+    const std::uint64_t id = nextHandlerId_++;
+    handlers_->emplace(id, std::make_pair(event, std::make_shared<Handler>(std::move(handler))));
+    return platform::Subscription([weak = std::weak_ptr<Handlers>(handlers_), id] {
+        if (const auto handlers = weak.lock()) {
+            handlers->erase(id);
+        }
+    });
+}
+
+platform::ImageRef X11Workspace::iconForFile(const std::string& path) {
+    if (services_.iconForFile) {
+        if (auto icon = services_.iconForFile(path)) {
+            return icon;
+        }
+    }
+    return std::make_shared<GenericIcon>(path);
+}
+
+bool X11Workspace::openURL(const std::string& url) {
+    return services_.openURL ? services_.openURL(url) : false;
+}
+
+}  // namespace wl::desktop::x11

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <sstream>
+
+#include "platform/desktop/qt/CommandLine.h"
+#include "platform/desktop/qt/HelpPage.h"
+#include "platform/desktop/qt/QtAlerts.h"
+#include "platform/desktop/qt/QtImage.h"
+#include "platform/desktop/qt/QtImages.h"
+#include "platform/desktop/qt/QtWorkspaceServices.h"
+#include "platform/desktop/qt/SingleInstance.h"
+
+namespace wl::desktop::qt {
+namespace {
+
+// ---- status images
+
+struct Tones {
+    int dark = 0;
+    int light = 0;
+};
+
+Tones opaqueTones(const QImage& image) {
+    Tones tones;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200) {
+                continue;
+            }
+            tones.dark += c.lightness() < 64 ? 1 : 0;
+            tones.light += c.lightness() > 200 ? 1 : 0;
+        }
+    }
+    return tones;
+}
+
+TEST(StatusImages, EachIsShippedAndShowsDarkAndLightAtPanelSizes) {
+    QtImages images;
+    for (const char* name : {"enable", "disable", "blacklist"}) {
+        SCOPED_TRACE(name);
+        const platform::ImageRef image = images.imageNamed(name);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->description(), name);
+        EXPECT_EQ(image->size(), (platform::Size{24, 24}));
+        for (int side : {16, 20, 24}) {
+            image->setSize({double(side), double(side)});
+            const QImage pixels =
+                static_cast<const QtImage&>(*image).pixmap(1.0).toImage().convertToFormat(
+                    QImage::Format_ARGB32);
+            ASSERT_EQ(pixels.size(), QSize(side, side));
+            // A dark glyph on a light outline reads on light panels and on dark ones.
+            const Tones tones = opaqueTones(pixels);
+            EXPECT_GT(tones.dark, side) << "at " << side << " px";
+            EXPECT_GT(tones.light, side) << "at " << side << " px";
+        }
+    }
+}
+
+TEST(StatusImages, UnknownNamesGiveNothingAndEachImageKeepsItsOwnSize) {
+    QtImages images;
+    for (const char* name : {"missing", "", "../status/enable", "ENABLE", "enable.svg"}) {
+        EXPECT_EQ(images.imageNamed(name), nullptr) << name;
+    }
+    const platform::ImageRef first = images.imageNamed("enable");
+    const platform::ImageRef second = images.imageNamed("enable");
+    first->setSize({20, 20});
+    EXPECT_EQ(second->size(), (platform::Size{24, 24}));
+}
+
+// ---- alerts
+
+// Acts on the next modal message box once its event loop runs.
+void whenAlertShows(std::function<void(QMessageBox&)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        act(*box);
+    });
+}
+
+QAbstractButton* buttonTitled(QMessageBox& box, const QString& title) {
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == title) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+TEST(Alerts, AnswerTheButtonPressedByItsPosition) {
+    struct Case {
+        std::vector<std::string> buttons;
+        QString pressed;
+        int answer;
+    };
+    for (const Case& c :
+         {Case{{"Download the new version"}, "Download the new version", 1000},
+          Case{{"One", "Two", "Three"}, "Three", 1002}, Case{{"One", "Two"}, "One", 1000}}) {
+        platform::Alert alert{"Update available", "Version 2 is out",
+                              platform::AlertStyle::Informational, c.buttons};
+        whenAlertShows([&](QMessageBox& box) {
+            EXPECT_EQ(box.icon(), QMessageBox::Information);
+            ASSERT_NE(buttonTitled(box, c.pressed), nullptr);
+            buttonTitled(box, c.pressed)->click();
+        });
+        EXPECT_EQ(QtAlerts().runModal(alert), c.answer) << c.pressed.toStdString();
+    }
+}
+
+TEST(Alerts, EscapeDismissesWithoutPressingTheOnlyButton) {
+    platform::Alert alert{"Update required",
+                          "Please update",
+                          platform::AlertStyle::Informational,
+                          {"Download the new version"}};
+    whenAlertShows([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_NE(QtAlerts().runModal(alert), 1000);
+}
+
+TEST(Alerts, ShowBothTextsAsPlainTextWithoutLinks) {
+    const std::string message = "<h1>Big</h1> news";
+    const std::string informative =
+        "Get it <a href=\"https://example.invalid/\">here</a> &amp; <b>now</b>";
+    platform::Alert alert{message, informative, platform::AlertStyle::Informational, {"OK"}};
+    QStringList shown;
+    whenAlertShows([&](QMessageBox& box) {
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+                EXPECT_FALSE(label->openExternalLinks());
+                shown << label->text();
+            }
+        }
+        box.buttons().front()->click();
+    });
+    QtAlerts().runModal(alert);
+    EXPECT_TRUE(shown.contains(QString::fromStdString(message)));
+    EXPECT_TRUE(shown.contains(QString::fromStdString(informative)));
+}
+
+// ---- workspace icons and links
+
+TEST(WorkspaceServices, CatalogueEntriesNameTheirApplication) {
+    const QtWorkspaceServices services(nullptr, "/apps");
+    const std::pair<const char*, const char*> cases[] = {
+        {"/apps/Foo.app", "Foo"}, {"/apps/AC/DC.app", "AC/DC"},  {"/apps/Foo.app.app", "Foo.app"},
+        {"/apps/.app", ""},       {"/elsewhere/Bar.app", "Bar"}, {"Baz.app", "Baz"},
+    };
+    for (const auto& [path, name] : cases) {
+        EXPECT_EQ(services.applicationNameForPath(path), name) << path;
+    }
+}
+
+QColor centreOf(const platform::ImageRef& image) {
+    return iconOf(image).pixmap(32, 32).toImage().pixelColor(16, 16);
+}
+
+TEST(WorkspaceServices, IconsComeFromFilesOrTheThemeElseAGenericIcon) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(home.filePath("red.png")));
+    QImage blue(32, 32, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(QDir(home.path()).mkpath("icons/wltest/32x32/apps"));
+    ASSERT_TRUE(blue.save(home.filePath("icons/wltest/32x32/apps/wl-blue.png")));
+    QFile index(home.filePath("icons/wltest/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(
+        "[Icon Theme]\nName=wltest\nDirectories=32x32/apps\n\n"
+        "[32x32/apps]\nSize=32\nType=Fixed\n");
+    index.close();
+    const QStringList savedPaths = QIcon::themeSearchPaths();
+    const QString savedTheme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({home.filePath("icons")});
+    QIcon::setThemeName("wltest");
+
+    const std::map<std::string, std::string> keys = {
+        {"File", home.filePath("red.png").toStdString()},
+        {"Theme", "wl-blue"},
+        {"ThemeWithExtension", "wl-blue.png"},
+        {"MissingFile", home.filePath("none.png").toStdString()},
+        {"NoIcon", ""}};
+    const QtWorkspaceServices services(
+        [&](std::string_view name) -> std::optional<std::string> {
+            const auto found = keys.find(std::string(name));
+            return found == keys.end() ? std::nullopt : std::optional(found->second);
+        },
+        "/apps");
+
+    EXPECT_EQ(centreOf(services.iconForFile("/apps/File.app")), QColor(Qt::red));
+    EXPECT_EQ(centreOf(services.iconForFile("/apps/Theme.app")), QColor(Qt::blue));
+    EXPECT_EQ(centreOf(services.iconForFile("/apps/ThemeWithExtension.app")), QColor(Qt::blue));
+    for (const char* path : {"/apps/MissingFile.app", "/apps/NoIcon.app", "/apps/Unknown.app"}) {
+        const platform::ImageRef icon = services.iconForFile(path);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->description(), path);
+        EXPECT_FALSE(iconOf(icon).isNull()) << path << " gets the generic icon";
+    }
+
+    QIcon::setThemeSearchPaths(savedPaths);
+    QIcon::setThemeName(savedTheme);
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST(WorkspaceServices, OpenURLHandsValidLinksToTheDesktop) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("wltest", &catcher, "open");
+    const QtWorkspaceServices services(nullptr, "/apps");
+    EXPECT_TRUE(services.openURL("wltest://host/path#download"));
+    EXPECT_FALSE(services.openURL("no scheme at all"));
+    EXPECT_FALSE(services.openURL(""));
+    QDesktopServices::unsetUrlHandler("wltest");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened.front(), QUrl("wltest://host/path#download"));
+}
+
+// ---- help page
+
+TEST(HelpPage, LinksTheFirstCopyThatExists) {
+    QTemporaryDir dir;
+    const std::filesystem::path missing = dir.filePath("installed/help.html").toStdString();
+    const std::filesystem::path present = dir.filePath("source docs/help.html").toStdString();
+    std::filesystem::create_directories(present.parent_path());
+    QFile(QString::fromStdString(present.string())).open(QIODevice::WriteOnly);
+
+    const std::string url = helpPageURL({missing, present});
+    EXPECT_TRUE(url.starts_with("file:///")) << url;
+    EXPECT_NE(url.find("source%20docs/help.html"), std::string::npos) << url;
+    EXPECT_EQ(QUrl(QString::fromStdString(url)).toLocalFile().toStdString(), present.string());
+    EXPECT_EQ(QUrl(QString::fromStdString(helpPageURL({missing}))).toLocalFile().toStdString(),
+              missing.string());
+}
+
+TEST(HelpPage, TheBuiltProgramLinksAPageThatExists) {
+    const QString file = QUrl(QString::fromStdString(helpPageURL())).toLocalFile();
+    EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+}
+
+// ---- command line
+
+TEST(CommandLine, AnswersHelpAndVersionAndRejectsEverythingElse) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<int> status;
+        std::string out;  // expected start of standard output
+        std::string err;  // expected start of standard error
+    };
+    const std::string version = std::string("wickerlane ") + WICKERLANE_VERSION + "\n";
+    const Case cases[] = {
+        {{}, std::nullopt, "", ""},
+        {{"--version"}, 0, version, ""},
+        {{"--help"}, 0, "Usage: wickerlane [--help | --version]\n", ""},
+        {{"--version", "--help"}, 0, "Usage: ", ""},
+        {{"-h"}, 2, "", "wickerlane: unrecognized option '-h'\nUsage: "},
+        {{"--verbose"}, 2, "", "wickerlane: unrecognized option '--verbose'\nUsage: "},
+        {{"--help", "extra"}, 2, "", "wickerlane: unexpected argument 'extra'\nUsage: "},
+        {{"-platform"}, 2, "", "wickerlane: unrecognized option '-platform'\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(handleCommandLine(c.arguments, out, err), c.status);
+        EXPECT_TRUE(out.str().starts_with(c.out)) << out.str();
+        EXPECT_TRUE(err.str().starts_with(c.err)) << err.str();
+        EXPECT_TRUE(c.out.empty() ? out.str().empty() : err.str().empty());
+    }
+}
+
+// ---- single instance
+
+TEST(SingleInstance, LockLivesInTheRuntimeDirectoryPerDisplay) {
+    EXPECT_EQ(instanceLockPath("/run/user/1000", ":0", 1000), "/run/user/1000/wickerlane-_0.lock");
+    EXPECT_EQ(instanceLockPath("/run/user/1000", "host:10.0", 1000),
+              "/run/user/1000/wickerlane-host_10.0.lock");
+    EXPECT_EQ(instanceLockPath(std::nullopt, std::nullopt, 1000),
+              "/tmp/wickerlane-1000/wickerlane.lock");
+    EXPECT_EQ(instanceLockPath("/r", "../../x", 5), "/r/wickerlane-.._.._x.lock");
+}
+
+TEST(SingleInstance, OnlyOneHoldsTheLockUntilItEnds) {
+    QTemporaryDir dir;
+    const std::filesystem::path path = dir.filePath("wickerlane.lock").toStdString();
+    auto first = std::make_unique<SingleInstance>(path);
+    EXPECT_EQ(first->acquire(), LockOutcome::Acquired);
+    EXPECT_EQ(first->acquire(), LockOutcome::Acquired);
+    EXPECT_EQ(SingleInstance(path).acquire(), LockOutcome::AlreadyRunning);
+
+    // A program started while the lock is held must not keep it after the holder ends.
+    QProcess child;
+    child.start("sleep", {"60"});
+    ASSERT_TRUE(child.waitForStarted());
+    first.reset();
+    EXPECT_EQ(SingleInstance(path).acquire(), LockOutcome::Acquired);
+    child.kill();
+    child.waitForFinished();
+}
+
+TEST(SingleInstance, RefusesAFolderOthersCanWrite) {
+    QTemporaryDir dir;
+    const std::filesystem::path shared = dir.filePath("shared").toStdString();
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    SingleInstance lock(shared / "wickerlane.lock");
+    EXPECT_EQ(lock.acquire(), LockOutcome::Unavailable);
+    EXPECT_NE(lock.reason().find("not a private folder"), std::string::npos) << lock.reason();
+
+    // A missing private folder is made, owner-only.
+    const std::filesystem::path fresh = dir.filePath("fresh").toStdString();
+    EXPECT_EQ(SingleInstance(fresh / "wickerlane.lock").acquire(), LockOutcome::Acquired);
+    struct stat info {};
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+}  // namespace wl::desktop::qt
+
+#include "components_test.moc"

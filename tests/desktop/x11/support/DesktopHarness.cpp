@@ -1,0 +1,143 @@
+#include "support/DesktopHarness.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace wl::test {
+
+DesktopHarness::DesktopHarness(XSession::WindowManager windowManager,
+                               std::vector<std::string> serverArguments)
+    : session_(windowManager, std::move(serverArguments)) {
+    driver_ = std::make_unique<XDriver>(session_.display());
+}
+
+DesktopHarness::~DesktopHarness() {
+    if (wickerlane_ && ::testing::Test::HasFailure()) {
+        wickerlane_->readAvailable();
+        std::cerr << "--- Wickerlane's output:\n";
+        for (const auto& line : wickerlane_->lines()) {
+            std::cerr << line.substr(0, 300) << "\n";
+        }
+        wickerlane_->kill(SIGTERM);
+        wickerlane_->waitForExit();
+        std::cerr << "--- and on stderr:\n" << wickerlane_->capturedStderr().substr(0, 4000);
+    }
+}
+
+void DesktopHarness::writeSettings(const nlohmann::json& settings) {
+    // Switched on from the start (a first start begins off until the permission watch sees trust).
+    nlohmann::json document = {{"remoteConfigURL", "http://127.0.0.1:9/remote-config.json"},
+                               {"isEnabled", true}};
+    document.update(settings);
+    const auto dir = session_.configHome() / "wickerlane";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "defaults.json") << document.dump();
+}
+
+void DesktopHarness::startWickerlane() {
+    // Tracking starts with a rebuild that observes every running application, and installs the
+    // press monitor in the same turn. A client that is there before is observed then; any line
+    // after that one comes from a Wickerlane that records presses.
+    sentinel_ = startFixture({"--class", "Sentinel"});
+    launchWickerlane();
+    if (!waitForObservation("Sentinel")) {
+        throw std::runtime_error("Wickerlane did not start tracking");
+    }
+}
+
+void DesktopHarness::launchWickerlane(const std::map<std::string, std::string>& extra) {
+    if (!std::filesystem::exists(session_.configHome() / "wickerlane/defaults.json")) {
+        writeSettings();
+    }
+    auto environment = session_.environment();
+    for (const auto& [key, value] : extra) {
+        environment[key] = value;
+    }
+    if (const auto asan = environment.find("ASAN_OPTIONS"); asan != environment.end()) {
+        // When the display goes away the toolkit may end the process itself, leaving its own
+        // display connections behind; only full allocation stacks show they are the toolkit's
+        // (whose leaks the sanitized run suppresses).
+        asan->second += ":fast_unwind_on_malloc=0";
+    }
+    wickerlane_ = std::make_unique<ChildProcess>(std::vector<std::string>{WICKERLANE_EXECUTABLE},
+                                                 environment, ChildProcess::Stderr::Capture);
+}
+
+FixtureClient DesktopHarness::startFixture(std::vector<std::string> arguments, int windows) {
+    std::vector<std::string> argv{WICKERLANE_FIXTURE_CLIENT, "--windows", std::to_string(windows)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    FixtureClient client{std::make_unique<ChildProcess>(argv, session_.environment()), {}};
+    for (int i = 0; i < windows; ++i) {
+        const auto line = client.process->waitForLine(
+            [](const std::string& l) { return l.starts_with("mapped "); });
+        if (!line) {
+            throw std::runtime_error("the fixture client mapped no window");
+        }
+        client.windows.push_back(
+            static_cast<xcb_window_t>(std::stoul(line->substr(7), nullptr, 16)));
+    }
+    for (const xcb_window_t window : client.windows) {
+        if (!driver_->waitForManaged(window)) {
+            throw std::runtime_error("the window manager did not manage the fixture's window");
+        }
+    }
+    return client;
+}
+
+FixtureClient DesktopHarness::startClient(std::vector<std::string> argv) {
+    const auto before = driver_->clientList();
+    FixtureClient client{std::make_unique<ChildProcess>(argv, session_.environment()), {}};
+    // Its window is the one that joins the client list.
+    const auto added = driver_->waitForNewClient(before);
+    if (!added || !driver_->waitForManaged(*added)) {
+        throw std::runtime_error("the client's window was not managed: " + argv[0]);
+    }
+    client.windows.push_back(*added);
+    return client;
+}
+
+bool DesktopHarness::waitForObservation(const std::string& name) {
+    return wickerlane_->waitForLine(observingLine(name)).has_value();
+}
+
+void DesktopHarness::barrier() {
+    const std::string name = "Marker" + std::to_string(markers_.size() + 1);
+    markers_.push_back(startFixture({"--class", name}));
+    if (!waitForObservation(name)) {
+        throw std::runtime_error("Wickerlane did not observe " + name);
+    }
+}
+
+void DesktopHarness::clickCloseButton(xcb_window_t window) {
+    const auto center = driver_->openboxCloseButtonCenter(window);
+    if (!center) {
+        throw std::runtime_error("the window has no frame");
+    }
+    driver_->clickLeft(center->first, center->second);
+}
+
+std::string observingLine(const std::string& name) {
+    return "DEBUG: Observing close button for app '" + name + "'";
+}
+
+std::string terminatedLine(const std::string& name) {
+    return "DEBUG: Terminated app '" + name + "'";
+}
+
+std::string callbackPrefix(const std::string& name) {
+    return "DEBUG: Callback triggered for app '" + name + "' with bounds ";
+}
+
+std::string hexId(xcb_window_t window) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%x", window);
+    return id;
+}
+
+}  // namespace wl::test

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/ChildProcess.h"
+#include "support/XDriver.h"
+#include "support/XSession.h"
+
+namespace wl::test {
+
+// A fixture client on the test's desktop, with its windows once they are managed.
+struct FixtureClient {
+    std::unique_ptr<ChildProcess> process;
+    std::vector<xcb_window_t> windows;
+};
+
+// One private desktop with build/wickerlane running on it, and the means to drive it.
+class DesktopHarness {
+public:
+    explicit DesktopHarness(
+        XSession::WindowManager windowManager = XSession::WindowManager::Openbox,
+        std::vector<std::string> serverArguments = {});
+    // When the test failed, shows what Wickerlane wrote.
+    ~DesktopHarness();
+
+    XSession& session() { return session_; }
+    XDriver& x() { return *driver_; }
+    ChildProcess& wickerlane() { return *wickerlane_; }
+
+    // Writes defaults.json: switched on, the remote configuration pointed at a closed loopback
+    // port (tests send nothing off this machine), plus `settings`. Call before startWickerlane().
+    void writeSettings(const nlohmann::json& settings = nlohmann::json::object());
+    // Starts Wickerlane and returns once it tracks applications and records presses. Clients
+    // started after it are observed when they come to the front.
+    void startWickerlane();
+
+    // Starts Wickerlane without waiting for anything (on a desktop where it may not track), with
+    // `extra` added to its environment.
+    void launchWickerlane(const std::map<std::string, std::string>& extra = {});
+
+    // Starts the fixture client and waits until the window manager manages all its windows.
+    FixtureClient startFixture(std::vector<std::string> arguments = {}, int windows = 1);
+    // Starts any X client whose one window has WM_CLASS class `wmClass`, and waits until managed.
+    FixtureClient startClient(std::vector<std::string> argv);
+
+    // Waits for the line Wickerlane writes when it registers the application's close button.
+    bool waitForObservation(const std::string& name);
+    // Proof that Wickerlane has handled every X event caused so far: a new client appears after
+    // them, and Wickerlane observes it (it is activated, so all observers are rebuilt).
+    void barrier();
+
+    // Presses and releases the left button in the middle of the window's real close button.
+    void clickCloseButton(xcb_window_t window);
+
+private:
+    XSession session_;
+    std::unique_ptr<XDriver> driver_;
+    std::unique_ptr<ChildProcess> wickerlane_;
+    FixtureClient sentinel_;
+    std::vector<FixtureClient> markers_;
+};
+
+// "DEBUG: Observing close button for app 'NAME'" and the other lines the system writes.
+std::string observingLine(const std::string& name);
+std::string terminatedLine(const std::string& name);
+std::string callbackPrefix(const std::string& name);
+inline constexpr const char* kClickNotWithinBounds = "DEBUG: Click not within bounds";
+// "0x400000", as the fixture client reports its windows.
+std::string hexId(xcb_window_t window);
+
+}  // namespace wl::test

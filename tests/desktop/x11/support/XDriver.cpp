@@ -1,0 +1,251 @@
+#include "support/XDriver.h"
+
+#include <poll.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace wl::test {
+
+XDriver::XDriver(const std::string& display) {
+    int screen = 0;
+    connection_ = xcb_connect(display.c_str(), &screen);
+    if (xcb_connection_has_error(connection_) != 0) {
+        xcb_disconnect(connection_);
+        throw std::runtime_error("cannot connect to " + display);
+    }
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+}
+
+XDriver::~XDriver() {
+    xcb_disconnect(connection_);
+}
+
+xcb_atom_t XDriver::atom(const std::string& name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+        nullptr);
+    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return result;
+}
+
+void XDriver::watchRoot() {
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    sync();
+}
+
+void XDriver::sync() {
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+bool XDriver::waitUntil(const std::function<bool()>& condition, const Deadline& deadline) {
+    // Checked after every batch of events: a property change, a configure, anything on the wire.
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (deadline.passed() || xcb_connection_has_error(connection_) != 0) {
+            return false;
+        }
+        pollfd p{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ::poll(&p, 1, deadline.remainingMs());
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            std::free(event);
+        }
+    }
+}
+
+std::optional<std::vector<std::uint32_t>> XDriver::cardinals(xcb_window_t window,
+                                                             xcb_atom_t property) {
+    auto* reply = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+        nullptr);
+    if (reply == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::uint32_t>> values;
+    if (reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.emplace(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+bool XDriver::waitForWindowManager(const Deadline& deadline) {
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t list = atom("_NET_CLIENT_LIST");
+    return waitUntil(
+        [&] {
+            const auto wm = cardinals(root_, check);
+            const auto clients = cardinals(root_, list);
+            return wm && !wm->empty() && clients.has_value();
+        },
+        deadline);
+}
+
+std::vector<xcb_window_t> XDriver::clientList() {
+    return cardinals(root_, atom("_NET_CLIENT_LIST")).value_or(std::vector<std::uint32_t>{});
+}
+
+bool XDriver::waitForManaged(xcb_window_t client, const Deadline& deadline) {
+    watchRoot();
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, client, XCB_CW_EVENT_MASK, &mask);
+    return waitUntil(
+        [&] {
+            const auto clients = clientList();
+            const auto frame = cardinals(client, extents);
+            return std::find(clients.begin(), clients.end(), client) != clients.end() && frame &&
+                   frame->size() == 4;
+        },
+        deadline);
+}
+
+std::optional<xcb_window_t> XDriver::waitForNewClient(const std::vector<xcb_window_t>& known,
+                                                      const Deadline& deadline) {
+    watchRoot();
+    std::optional<xcb_window_t> added;
+    waitUntil(
+        [&] {
+            for (const xcb_window_t w : clientList()) {
+                if (std::find(known.begin(), known.end(), w) == known.end()) {
+                    added = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        deadline);
+    return added;
+}
+
+bool XDriver::waitForUnmanaged(xcb_window_t client, const Deadline& deadline) {
+    watchRoot();
+    return waitUntil(
+        [&] {
+            const auto clients = clientList();
+            return std::find(clients.begin(), clients.end(), client) == clients.end();
+        },
+        deadline);
+}
+
+bool XDriver::waitForIcccmState(xcb_window_t client, std::uint32_t state,
+                                const Deadline& deadline) {
+    const xcb_atom_t wmState = atom("WM_STATE");
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, client, XCB_CW_EVENT_MASK, &mask);
+    return waitUntil(
+        [&] {
+            const auto values = cardinals(client, wmState);
+            return values && !values->empty() && values->front() == state;
+        },
+        deadline);
+}
+
+std::optional<FrameRect> XDriver::frameOf(xcb_window_t client) {
+    const auto extents = cardinals(client, atom("_NET_FRAME_EXTENTS"));
+    auto* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, client), nullptr);
+    auto* position = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, client, root_, 0, 0), nullptr);
+    std::optional<FrameRect> frame;
+    if (extents && extents->size() == 4 && geometry && position) {
+        const auto& e = *extents;
+        frame = FrameRect{position->dst_x - int(e[0]), position->dst_y - int(e[2]),
+                          geometry->width + int(e[0] + e[1]), geometry->height + int(e[2] + e[3])};
+    }
+    std::free(geometry);
+    std::free(position);
+    return frame;
+}
+
+bool XDriver::waitForFrameAt(xcb_window_t client, int x, int y, const Deadline& deadline) {
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, client, XCB_CW_EVENT_MASK, &mask);
+    return waitUntil(
+        [&] {
+            const auto frame = frameOf(client);
+            return frame && frame->x == x && frame->y == y;
+        },
+        deadline);
+}
+
+std::optional<std::pair<int, int>> XDriver::openboxCloseButtonCenter(xcb_window_t client) {
+    const auto frame = frameOf(client);
+    if (!frame) {
+        return std::nullopt;
+    }
+    return std::make_pair(frame->right() - 17 + 6, frame->y + 4 + 6);
+}
+
+void XDriver::moveTo(int x, int y) {
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    sync();
+}
+
+void XDriver::pressLeft(int x, int y) {
+    moveTo(x, y);
+    xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void XDriver::releaseLeft(int x, int y) {
+    moveTo(x, y);
+    xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void XDriver::clickLeft(int x, int y) {
+    pressLeft(x, y);
+    releaseLeft(x, y);
+}
+
+void XDriver::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1,
+                         std::uint32_t d2, std::uint32_t d3, std::uint32_t d4) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    message.data.data32[0] = d0;
+    message.data.data32[1] = d1;
+    message.data.data32[2] = d2;
+    message.data.data32[3] = d3;
+    message.data.data32[4] = d4;
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    sync();
+}
+
+void XDriver::requestClose(xcb_window_t client) {
+    // Source indication 2: a pager, as a keyboard shortcut or a taskbar would ask.
+    sendToRoot(client, atom("_NET_CLOSE_WINDOW"), XCB_CURRENT_TIME, 2);
+}
+
+void XDriver::requestIconify(xcb_window_t client) {
+    sendToRoot(client, atom("WM_CHANGE_STATE"), 3);  // IconicState
+}
+
+void XDriver::requestActivate(xcb_window_t client) {
+    sendToRoot(client, atom("_NET_ACTIVE_WINDOW"), 2, XCB_CURRENT_TIME);
+}
+
+void XDriver::requestMove(xcb_window_t client, int x, int y) {
+    // Gravity static-less default (0), x and y given, source a pager.
+    const std::uint32_t flags = (1u << 8) | (1u << 9) | (2u << 12);
+    sendToRoot(client, atom("_NET_MOVERESIZE_WINDOW"), flags, static_cast<std::uint32_t>(x),
+               static_cast<std::uint32_t>(y));
+}
+
+}  // namespace wl::test

@@ -1,0 +1,144 @@
+#include "support/XSession.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace wl::test {
+
+namespace {
+
+std::string readDisplayNumber(int fd, const Deadline& deadline) {
+    std::string text;
+    while (text.find('\n') == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, deadline.remainingMs()) <= 0) {
+            throw std::runtime_error("Xvfb did not report its display");
+        }
+        char buffer[32];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            throw std::runtime_error("Xvfb ended before reporting its display");
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return ":" + text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+XSession::XSession(WindowManager windowManager, std::vector<std::string> serverArguments) {
+    char pattern[] = "/tmp/wickerlane-x11-test-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("cannot make a temporary home");
+    }
+    home_ = pattern;
+    std::filesystem::create_directories(home_ / ".config");
+    std::filesystem::create_directories(home_ / ".local/share/applications");
+    std::filesystem::create_directories(home_ / "runtime");
+    std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
+
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    std::vector<std::string> xvfb{"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                  "-screen",   "0",          "1280x800x24",
+                                  "-nolisten", "tcp"};
+    xvfb.insert(xvfb.end(), serverArguments.begin(), serverArguments.end());
+    xvfb_ = std::make_unique<ChildProcess>(xvfb, environment(), ChildProcess::Stderr::Capture,
+                                           std::vector<int>{ready[1]});
+    ::close(ready[1]);
+    try {
+        display_ = readDisplayNumber(ready[0], Deadline());
+    } catch (...) {
+        ::close(ready[0]);
+        throw;
+    }
+    ::close(ready[0]);
+
+    if (windowManager == WindowManager::Openbox) {
+        startOpenbox();
+    }
+}
+
+void XSession::startOpenbox() {
+    // Openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it handles map requests; a window
+    // mapped in between is never managed. Its startup command runs once it is ready: that command
+    // writes to a FIFO the test waits on.
+    const auto fifo = home_ / "openbox-ready";
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+        throw std::runtime_error("cannot make the readiness FIFO");
+    }
+    const int ready = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Openbox finds its theme through the system's data directories.
+    auto openboxEnvironment = environment();
+    openboxEnvironment.erase("XDG_DATA_DIRS");
+    windowManager_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"openbox", "--sm-disable", "--startup",
+                                 "sh -c 'echo ready > \"" + fifo.string() + "\"'"},
+        openboxEnvironment, ChildProcess::Stderr::Capture);
+    const Deadline deadline;
+    std::string text;
+    while (text.find('\n') == std::string::npos) {
+        pollfd p{ready, POLLIN, 0};
+        char buffer[16];
+        if (::poll(&p, 1, deadline.remainingMs()) <= 0) {
+            ::close(ready);
+            throw std::runtime_error("Openbox did not start");
+        }
+        const ssize_t n = ::read(ready, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 && !windowManager_->isRunning()) {
+            ::close(ready);
+            throw std::runtime_error("Openbox ended at start");
+        }
+    }
+    ::close(ready);
+}
+
+XSession::~XSession() {
+    windowManager_.reset();
+    xvfb_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+}
+
+std::map<std::string, std::string> XSession::environment() const {
+    std::map<std::string, std::string> env;
+    if (const char* path = std::getenv("PATH")) {
+        env["PATH"] = path;
+    }
+    env["HOME"] = home_.string();
+    env["XDG_CONFIG_HOME"] = (home_ / ".config").string();
+    env["XDG_DATA_HOME"] = (home_ / ".local/share").string();
+    env["XDG_DATA_DIRS"] = (home_ / "system-data").string();
+    env["XDG_RUNTIME_DIR"] = (home_ / "runtime").string();
+    env["LANG"] = "C.UTF-8";
+    if (!display_.empty()) {
+        env["DISPLAY"] = display_;
+        env["QT_QPA_PLATFORM"] = "xcb";
+    }
+    // A sanitized run passes its settings (and its suppressions of system libraries) on.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* options = std::getenv(name)) {
+            env[name] = options;
+        }
+    }
+    return env;
+}
+
+void XSession::stopXServer() {
+    if (xvfb_) {
+        xvfb_->kill(SIGTERM);
+        xvfb_->waitForExit();
+    }
+}
+
+}  // namespace wl::test

@@ -70,12 +70,17 @@ say "starting a private X server (Xvfb)"
 mkfifo "$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
 started+=($!)
-read -r -t 20 display_number <"$work/displayfd" || { say "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+exec 4<>"$work/displayfd"  # opened read-write so the time limit below also covers a server that never starts
+read -r -t 20 -u 4 display_number || { say "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$display_number
 say "starting the Openbox window manager on $DISPLAY"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# Openbox announces itself before it handles its first map requests; its start-up command runs
+# once it does, so that is the moment windows can be opened.
+mkfifo "$work/openbox-ready"
+openbox --sm-disable --startup "sh -c 'echo ready >\"$work/openbox-ready\"'" >"$work/openbox.log" 2>&1 &
 started+=($!)
-wait_until "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+exec 5<>"$work/openbox-ready"
+read -r -t 20 -u 5 _ || { say "Openbox did not start"; cat "$work/openbox.log"; exit 1; }
 xsetroot -solid '#3b4252' 2>/dev/null || true
 
 say "starting the trayer tray host"

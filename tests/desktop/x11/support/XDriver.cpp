@@ -53,6 +53,16 @@ bool XDriver::waitUntil(const std::function<bool()>& condition, const Deadline& 
         if (deadline.passed() || xcb_connection_has_error(connection_) != 0) {
             return false;
         }
+        // The condition's round trips may have read events into xcb's queue already; the socket
+        // will not signal for those, so only wait on it when nothing is queued.
+        bool drained = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
+            std::free(event);
+            drained = true;
+        }
+        if (drained) {
+            continue;
+        }
         pollfd p{xcb_get_file_descriptor(connection_), POLLIN, 0};
         ::poll(&p, 1, deadline.remainingMs());
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {

@@ -216,8 +216,38 @@ struct FailureCase {
     sim::FailureKind kind;
     std::vector<std::string> lines;
 };
+const char* callName(sim::AXCall call) {
+    switch (call) {
+        case sim::AXCall::Windows:
+            return "windows";
+        case sim::AXCall::CloseButton:
+            return "close button";
+        case sim::AXCall::Position:
+            return "position";
+        case sim::AXCall::ButtonSize:
+            return "button size";
+        case sim::AXCall::WindowSize:
+            return "window size";
+        case sim::AXCall::CreateObserver:
+            return "create observer";
+        case sim::AXCall::AddNotification:
+            return "add notification";
+    }
+    return "?";
+}
+const char* kindName(sim::FailureKind kind) {
+    switch (kind) {
+        case sim::FailureKind::Error:
+            return "error";
+        case sim::FailureKind::NoValue:
+            return "no value";
+        case sim::FailureKind::WrongType:
+            return "wrong type";
+    }
+    return "?";
+}
 void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << "call " << static_cast<int>(c.call) << ", kind " << static_cast<int>(c.kind);
+    *os << callName(c.call) << ": " << kindName(c.kind);
 }
 
 class RegistrationFailure : public CloseWatchFixture,

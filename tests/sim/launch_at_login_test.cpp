@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct LoginCase {
     bool legacyResult;
     std::vector<std::string> lines;
 };
+void PrintTo(const LoginCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LaunchAtLogin : public testing::TestWithParam<LoginCase> {};
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Fixture.h"
 #include "MenuTestSupport.h"
+#include "core/Diagnostics.h"
+#include "platform/sim/runner/StoredValues.h"
 
 namespace wl::test {
 namespace {
@@ -54,6 +57,9 @@ struct HostSettingCase {
     sim::DefaultsValue setting;
     const char* url;
 };
+void PrintTo(const HostSettingCase& c, std::ostream* os) {
+    *os << core::printableName(sim::scenario::describeValue(c.setting));
+}
 
 class DownloadHostSetting : public Notice, public testing::WithParamInterface<HostSettingCase> {};
 

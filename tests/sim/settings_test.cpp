@@ -1,8 +1,19 @@
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Fixture.h"
+#include "core/Diagnostics.h"
+#include "platform/sim/runner/StoredValues.h"
+
+// Found by argument-dependent lookup, so it must live in the value's own namespace; internal
+// linkage keeps it from meeting another test file's printer.
+namespace wl::sim {
+static void PrintTo(const DefaultsValue& value, std::ostream* os) {
+    *os << core::printableName(scenario::describeValue(value));
+}
+}  // namespace wl::sim
 
 namespace wl::test {
 namespace {

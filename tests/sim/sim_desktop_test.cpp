@@ -236,6 +236,92 @@ TEST_F(ObservedButton, ElementsOfAQuitApplicationFailToRead) {
     EXPECT_EQ(ax.createObserver(999, &callback, late), AXError::Failure);
 }
 
+// Windows of several applications, added interleaved and partly removed: each application lists
+// only its own, in the order they were added, a page at a time.
+TEST(SimWindows, ListTheOwnersWindowsInCreationOrderAPageAtATime) {
+    SimDesktop sim;
+    Pid editor = sim.launchApplication("Editor");
+    Pid viewer = sim.launchApplication("Viewer");
+    // The window width names the window.
+    sim.addWindow(editor, Rect{}, Size{1, 1});
+    sim.addWindow(viewer, Rect{}, Size{2, 1});
+    WindowId removed = sim.addWindow(editor, Rect{}, Size{3, 1});
+    sim.addWindow(editor, Rect{}, Size{4, 1});
+    sim.addWindow(viewer, Rect{}, Size{5, 1});
+    sim.addWindow(editor, Rect{}, Size{6, 1});
+    sim.removeWindow(removed);
+    sim.removeWindow(removed);  // a second removal finds nothing
+
+    auto& ax = sim.accessibility();
+    auto widths = [&](Pid pid, std::int64_t index, std::int64_t maxCount) {
+        std::vector<ElementRef> windows;
+        EXPECT_EQ(ax.copyAttributeValues(ax.createApplicationElement(pid), "AXWindows", index,
+                                         maxCount, windows),
+                  AXError::Success);
+        std::vector<double> named;
+        for (const auto& window : windows) {
+            AttributeValue value;
+            Size size;
+            EXPECT_EQ(ax.copyAttributeValue(window, "AXSize", value), AXError::Success);
+            EXPECT_TRUE(std::get<AXValue>(value).get(size));
+            named.push_back(size.width);
+        }
+        return named;
+    };
+    struct Case {
+        Pid pid;
+        std::int64_t index;
+        std::int64_t maxCount;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {editor, 0, 10, {1, 4, 6}}, {editor, 1, 1, {4}}, {editor, 2, 10, {6}},
+        {editor, 3, 10, {}},        {editor, 0, 0, {}},  {viewer, 0, 10, {2, 5}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(widths(c.pid, c.index, c.maxCount), c.expected)
+            << "pid " << c.pid << ", index " << c.index << ", max " << c.maxCount;
+    }
+
+    sim.quitApplication(viewer);
+    EXPECT_EQ(widths(editor, 0, 10), (std::vector<double>{1, 4, 6}));
+    Pid late = sim.launchApplication("Late");
+    EXPECT_EQ(widths(late, 0, 10), std::vector<double>{});
+}
+
+// Several observers on one close button, one of them dropped: the others are called back in the
+// order they were created.
+TEST(SimObservers, CallBackInCreationOrderAndForgetDroppedObservers) {
+    static std::vector<int> order;
+    order.clear();
+    auto callback = [](wl::platform::Observer&, const ElementRef&, std::string_view,
+                       void* context) { order.push_back(*static_cast<int*>(context)); };
+    SimDesktop sim;
+    Pid pid = sim.launchApplication("Editor");
+    WindowId window = sim.addWindow(pid, Rect{{10, 20}, {14, 16}});
+    auto& ax = sim.accessibility();
+    std::vector<ElementRef> windows;
+    ASSERT_EQ(ax.copyAttributeValues(ax.createApplicationElement(pid), "AXWindows", 0, 1, windows),
+              AXError::Success);
+    AttributeValue value;
+    ASSERT_EQ(ax.copyAttributeValue(windows.at(0), "AXCloseButton", value), AXError::Success);
+    ElementRef button = std::get<ElementRef>(value);
+
+    std::vector<int> contexts = {1, 2, 3, 4};
+    std::vector<std::shared_ptr<wl::platform::Observer>> observers(contexts.size());
+    for (std::size_t i = 0; i < contexts.size(); ++i) {
+        ASSERT_EQ(ax.createObserver(pid, callback, observers[i]), AXError::Success);
+        ASSERT_EQ(observers[i]->addNotification(button, "AXValueChanged", &contexts[i]),
+                  AXError::Success);
+        sim.runLoop().addSource(observers[i]->runLoopSource());
+    }
+    observers[1].reset();
+    EXPECT_EQ(sim.registeredNotificationCount(), 3u);
+    sim.closeButtonValueChanged(window);
+    sim.runUntilIdle();
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 4}));
+}
+
 TEST(SimWorkspace, TerminationIsRecordedAndTheApplicationQuitsWithANotificationLater) {
     SimDesktop sim;
     Pid first = sim.launchApplication("First");

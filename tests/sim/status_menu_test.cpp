@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "Fixture.h"
@@ -69,6 +70,9 @@ struct NoticeCase {
     bool updateAvailable;
     const char* dump;
 };
+void PrintTo(const NoticeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StatusMenuNotices : public StatusMenu, public testing::WithParamInterface<NoticeCase> {};
 

@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "Fixture.h"
 #include "MenuTestSupport.h"
+#include "core/Diagnostics.h"
+
+// Found by argument-dependent lookup, so it must live in the enum's own namespace; internal
+// linkage keeps it from meeting another test file's printer.
+namespace wl::sim {
+static void PrintTo(CompletionThread thread, std::ostream* os) {
+    *os << (thread == CompletionThread::Main ? "main" : "worker");
+}
+}  // namespace wl::sim
 
 namespace wl::test {
 namespace {
@@ -43,6 +53,9 @@ struct FetchFailureCase {
     std::optional<std::string> error;
     const char* errorLine;
 };
+void PrintTo(const FetchFailureCase& c, std::ostream* os) {
+    *os << (c.error ? core::printableName(*c.error) : "no error");
+}
 
 class FailedFetch : public UpdateCheckBase, public testing::WithParamInterface<FetchFailureCase> {};
 
@@ -75,6 +88,9 @@ struct OutcomeCase {
     const char* alertTitle;  // null: no notice
     const char* alertText;
 };
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UpdateOutcome
     : public UpdateCheckBase,

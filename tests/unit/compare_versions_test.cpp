@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/Menu.h"
@@ -11,6 +12,9 @@ struct VersionCase {
     const char* current;
     bool newer;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << '"' << c.latest << "\" vs \"" << c.current << '"';
+}
 
 class CompareVersions : public testing::TestWithParam<VersionCase> {};
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "core/Diagnostics.h"
@@ -17,6 +18,10 @@ struct CoordinateCase {
     double value;
     const char* text;
 };
+// Named by the text it must give, which is unique and reads better than the double.
+void PrintTo(const CoordinateCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class Coordinate : public testing::TestWithParam<CoordinateCase> {};
 
@@ -53,6 +58,9 @@ struct NameCase {
     std::string raw;
     std::string printed;
 };
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Printable : public testing::TestWithParam<NameCase> {};
 

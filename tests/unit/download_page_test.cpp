@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
+#include "core/Diagnostics.h"
 #include "update/DownloadPage.h"
 
 namespace {
@@ -11,6 +13,13 @@ struct HostCase {
     std::optional<std::string> setting;
     const char* url;
 };
+void PrintTo(const HostCase& c, std::ostream* os) {
+    if (c.setting) {
+        *os << '"' << wl::core::printableName(*c.setting) << '"';
+    } else {
+        *os << "no setting";
+    }
+}
 
 class DownloadPage : public testing::TestWithParam<HostCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/NameCleaning.h"
@@ -14,6 +15,9 @@ struct CleaningCase {
     std::string raw;
     std::string cleaned;
 };
+void PrintTo(const CleaningCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class CleanedAppName : public testing::TestWithParam<CleaningCase> {};
 

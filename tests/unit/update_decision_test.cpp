@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "update/UpdateDecision.h"
@@ -19,6 +20,9 @@ struct DecisionCase {
     const char* running;
     UpdateDecision expected;
 };
+void PrintTo(const DecisionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UpdateDecisionTable : public testing::TestWithParam<DecisionCase> {};
 

@@ -1,6 +1,9 @@
 #include "platform/sim/SimAccessibility.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <set>
 
 namespace wl::sim::detail {
 
@@ -53,6 +56,12 @@ AXError SimObserver::addNotification(const platform::ElementRef& element,
     }
     registrations.push_back({std::shared_ptr<const SimElement>(element, target), context});
     return AXError::Success;
+}
+
+SimObserver::~SimObserver() {
+    if (serviceAlive_.lock()) {
+        service_->forgetObserver(order_);
+    }
 }
 
 bool SimAccessibility::answerTrustQuery() {
@@ -112,15 +121,13 @@ AXError SimAccessibility::copyAttributeValues(const platform::ElementRef& elemen
         // A list has no wrong type to give; both other kinds read as an empty success.
         return *failure == FailureKind::Error ? AXError::Failure : AXError::Success;
     }
-    std::int64_t position = 0;
-    for (const auto& [id, window] : world_.windows) {
-        if (window.pid != app->pid) {
-            continue;
-        }
-        if (position >= index && position - index < maxCount) {
-            out.push_back(window.element);
-        }
-        ++position;
+    const std::set<WindowId>& owned = world_.windowsOf(app->pid);
+    if (index >= static_cast<std::int64_t>(owned.size())) {
+        return AXError::Success;
+    }
+    auto id = std::next(owned.begin(), static_cast<std::ptrdiff_t>(index));
+    for (std::int64_t taken = 0; id != owned.end() && taken < maxCount; ++id, ++taken) {
+        out.push_back(world_.window(*id)->element);
     }
     return AXError::Success;
 }
@@ -193,16 +200,20 @@ AXError SimAccessibility::createObserver(Pid pid, platform::ObserverCallback cal
     if (!world_.isRunning(pid) || !callback || world_.failure(pid, AXCall::CreateObserver)) {
         return AXError::Failure;
     }
-    std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
-    auto observer = std::make_shared<SimObserver>(pid, callback, this, alive_);
-    observers_.push_back(observer);
+    std::uint64_t order = nextObserverOrder_++;
+    auto observer = std::make_shared<SimObserver>(pid, callback, this, alive_, order);
+    observers_.emplace(order, observer);
     out = observer;
     return AXError::Success;
 }
 
+void SimAccessibility::forgetObserver(std::uint64_t order) {
+    observers_.erase(order);
+}
+
 std::vector<std::shared_ptr<SimObserver>> SimAccessibility::liveObservers() const {
     std::vector<std::shared_ptr<SimObserver>> live;
-    for (const auto& weak : observers_) {
+    for (const auto& [order, weak] : observers_) {
         if (auto observer = weak.lock()) {
             live.push_back(std::move(observer));
         }

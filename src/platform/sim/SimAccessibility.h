@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,9 +23,17 @@ public:
         void* context = nullptr;
     };
 
+    // `order` is this observer's place in the service's list, which it leaves when destroyed.
     SimObserver(Pid pid, platform::ObserverCallback callback, SimAccessibility* service,
-                std::weak_ptr<int> serviceAlive)
-        : pid(pid), callback(callback), service_(service), serviceAlive_(std::move(serviceAlive)) {}
+                std::weak_ptr<int> serviceAlive, std::uint64_t order)
+        : pid(pid),
+          callback(callback),
+          service_(service),
+          serviceAlive_(std::move(serviceAlive)),
+          order_(order) {}
+    ~SimObserver() override;
+    SimObserver(const SimObserver&) = delete;
+    SimObserver& operator=(const SimObserver&) = delete;
 
     platform::AXError addNotification(const platform::ElementRef& element,
                                       std::string_view notification, void* context) override;
@@ -36,6 +46,7 @@ public:
 private:
     SimAccessibility* service_;
     std::weak_ptr<int> serviceAlive_;
+    const std::uint64_t order_;
     std::shared_ptr<SimSource> source_ = std::make_shared<SimSource>();
 };
 
@@ -65,6 +76,9 @@ public:
     void closeButtonValueChanged(WindowId window);
     std::size_t registeredNotificationCount() const;
 
+    // Called by an observer as it is destroyed.
+    void forgetObserver(std::uint64_t order);
+
     // Whether an element still stands for something on the desktop.
     bool exists(const SimElement& element) const;
     std::optional<FailureKind> failure(Pid pid, AXCall call) const {
@@ -82,7 +96,10 @@ private:
     SimWorld& world_;
     SimRunLoop& runLoop_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    std::vector<std::weak_ptr<SimObserver>> observers_;
+    // In creation order, which is the order notifications are delivered in. Each observer leaves
+    // the list as it is destroyed, so creating one never walks the others.
+    std::map<std::uint64_t, std::weak_ptr<SimObserver>> observers_;
+    std::uint64_t nextObserverOrder_ = 0;
     bool trusted_ = false;
     struct PendingTrust {
         bool trusted;

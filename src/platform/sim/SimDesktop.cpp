@@ -170,27 +170,16 @@ Pid SimDesktop::launchApplication(std::optional<std::string> name) {
 }
 
 WindowId SimDesktop::addWindow(Pid pid, Rect closeButton, Size windowSize) {
-    using detail::SimElement;
-    WindowId id = state_->world.nextWindow++;
-    state_->world.windows[id] = detail::SimWindow{
-        id,
-        pid,
-        closeButton,
-        windowSize,
-        std::make_shared<SimElement>(SimElement::Kind::Window, pid, id),
-        std::make_shared<SimElement>(SimElement::Kind::CloseButton, pid, id),
-    };
-    return id;
+    return state_->world.addWindow(pid, closeButton, windowSize);
 }
 
 void SimDesktop::removeWindow(WindowId window) {
-    state_->world.windows.erase(window);
+    state_->world.removeWindow(window);
 }
 
 void SimDesktop::moveCloseButton(WindowId window, Rect closeButton) {
-    auto found = state_->world.windows.find(window);
-    if (found != state_->world.windows.end()) {
-        found->second.closeButton = closeButton;
+    if (detail::SimWindow* found = state_->world.window(window)) {
+        found->closeButton = closeButton;
     }
 }
 

@@ -29,18 +29,17 @@ void SimRunLoop::dispatchAsync(std::function<void()> work) {
 }
 
 void SimRunLoop::addSource(const std::shared_ptr<platform::RunLoopSource>& source) {
-    if (source && !hasSource(source.get())) {
-        sources_.push_back(source);
+    if (source) {
+        sources_.try_emplace(source.get(), source);
     }
 }
 
 void SimRunLoop::removeSource(const std::shared_ptr<platform::RunLoopSource>& source) {
-    std::erase(sources_, source);
+    sources_.erase(source.get());
 }
 
 bool SimRunLoop::hasSource(const platform::RunLoopSource* source) const {
-    return std::any_of(sources_.begin(), sources_.end(),
-                       [source](const auto& s) { return s.get() == source; });
+    return sources_.contains(source);
 }
 
 void SimRunLoop::runUntilIdle() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/RunLoop.h"
@@ -80,7 +81,10 @@ private:
     double now_ = 0;
     std::uint64_t nextTimerOrder_ = 0;
     std::vector<std::shared_ptr<SimTimer>> timers_;
-    std::vector<std::shared_ptr<platform::RunLoopSource>> sources_;
+    // Keyed by address: every observer's source is added and removed at each rebuild and looked
+    // up at every callback, none of which should walk the others.
+    std::unordered_map<const platform::RunLoopSource*, std::shared_ptr<platform::RunLoopSource>>
+        sources_;
     MenuTracking tracking_ = MenuTracking::Closed;
 };
 

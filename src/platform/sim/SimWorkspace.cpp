@@ -1,19 +1,22 @@
 #include "platform/sim/SimWorkspace.h"
 
-#include <algorithm>
-
 #include "platform/sim/SimImage.h"
 
 namespace wl::sim::detail {
 
 SimWorkspace::~SimWorkspace() {
-    for (const auto& app : world_.running) {
+    for (const auto& [pid, app] : world_.running()) {
         app->detach();
     }
 }
 
 std::vector<platform::RunningApplicationRef> SimWorkspace::runningApplications() {
-    return {world_.running.begin(), world_.running.end()};
+    std::vector<platform::RunningApplicationRef> applications;
+    applications.reserve(world_.running().size());
+    for (const auto& [pid, app] : world_.running()) {
+        applications.push_back(app);
+    }
+    return applications;
 }
 
 HandlerList<platform::WorkspaceNotification>& SimWorkspace::handlers(
@@ -39,10 +42,8 @@ bool SimWorkspace::openURL(const std::string& url) {
 }
 
 Pid SimWorkspace::launch(std::optional<std::string> name) {
-    Pid pid = world_.nextPid++;
-    world_.running.push_back(std::make_shared<SimRunningApplication>(
-        pid, std::move(name), [this](Pid target) { return requestTermination(target); }));
-    return pid;
+    return world_.launch(std::move(name),
+                         [this](Pid target) { return requestTermination(target); });
 }
 
 bool SimWorkspace::requestTermination(Pid pid) {
@@ -57,12 +58,10 @@ bool SimWorkspace::requestTermination(Pid pid) {
 }
 
 void SimWorkspace::quit(Pid pid) {
-    auto app = world_.application(pid);
+    auto app = world_.quit(pid);
     if (!app) {
         return;
     }
-    std::erase(world_.running, app);
-    std::erase_if(world_.windows, [pid](const auto& entry) { return entry.second.pid == pid; });
     post(platform::WorkspaceEvent::DidTerminateApplication, app);
 }
 

@@ -4,7 +4,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,34 +55,41 @@ private:
 };
 
 // The scripted applications and their windows, shared by the accessibility service and the
-// workspace.
-struct SimWorld {
-    std::vector<std::shared_ptr<SimRunningApplication>> running;  // in launch order
-    std::map<WindowId, SimWindow> windows;                        // in creation order
-    std::map<std::pair<Pid, AXCall>, FailureKind> failures;
-    Pid nextPid = 100;
-    WindowId nextWindow = 1;
+// workspace. Every lookup is by key, so that a desktop with many applications costs each query
+// only what it answers.
+class SimWorld {
+public:
+    using Applications = std::map<Pid, std::shared_ptr<SimRunningApplication>>;
 
-    std::shared_ptr<SimRunningApplication> application(Pid pid) const {
-        for (const auto& app : running) {
-            if (app->processIdentifier() == pid) {
-                return app;
-            }
-        }
-        return nullptr;
-    }
-    bool isRunning(Pid pid) const { return application(pid) != nullptr; }
-    const SimWindow* window(WindowId id) const {
-        auto found = windows.find(id);
-        return found == windows.end() ? nullptr : &found->second;
-    }
-    std::optional<FailureKind> failure(Pid pid, AXCall call) const {
-        auto found = failures.find({pid, call});
-        if (found == failures.end()) {
-            return std::nullopt;
-        }
-        return found->second;
-    }
+    std::map<std::pair<Pid, AXCall>, FailureKind> failures;
+
+    // A new application with the next pid; pids only grow, so applications keep launch order.
+    Pid launch(std::optional<std::string> name, std::function<bool(Pid)> requestTermination);
+    // Removes the application and its windows; nullptr when it was not running.
+    std::shared_ptr<SimRunningApplication> quit(Pid pid);
+    const Applications& running() const { return running_; }
+    std::shared_ptr<SimRunningApplication> application(Pid pid) const;
+    bool isRunning(Pid pid) const { return running_.contains(pid); }
+
+    // A new window with the next id; ids only grow, so windows keep creation order.
+    WindowId addWindow(Pid pid, Rect closeButton, Size size);
+    void removeWindow(WindowId id);
+    // nullptr for a window that is gone.
+    const SimWindow* window(WindowId id) const;
+    SimWindow* window(WindowId id);
+    // The windows of `pid` in creation order; empty for an unknown pid.
+    const std::set<WindowId>& windowsOf(Pid pid) const;
+
+    std::optional<FailureKind> failure(Pid pid, AXCall call) const;
+
+private:
+    Applications running_;
+    // Order lives in the per-owner sets; this only finds a window by id.
+    std::unordered_map<WindowId, SimWindow> windows_;
+    std::map<Pid, std::set<WindowId>> windowsByPid_;
+    const std::set<WindowId> noWindows_;
+    Pid nextPid_ = 100;
+    WindowId nextWindow_ = 1;
 };
 
 }  // namespace wl::sim::detail

@@ -26,14 +26,8 @@ ReplyPtr<Reply> owned(Reply* reply) {
 
 }  // namespace
 
-TrayDriver::TrayDriver(const std::string& display) {
-    int screen = 0;
-    connection_ = xcb_connect(display.c_str(), &screen);
-    if (xcb_connection_has_error(connection_) != 0) {
-        xcb_disconnect(connection_);
-        throw std::runtime_error("cannot connect to " + display);
-    }
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+TrayDriver::TrayDriver(const std::string& display)
+    : x_(display), connection_(x_.raw()), root_(x_.root()) {
     // Windows mapped, unmapped and reparented anywhere at the top, and the tray's announcement.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
@@ -47,40 +41,15 @@ TrayDriver::TrayDriver(const std::string& display) {
     sync();
 }
 
-TrayDriver::~TrayDriver() {
-    xcb_disconnect(connection_);
-}
+TrayDriver::~TrayDriver() = default;
 
 void TrayDriver::sync() {
-    owned(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    x_.sync();
 }
 
 bool TrayDriver::waitUntil(const std::function<bool()>& condition, const Deadline& deadline) {
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        // The condition's replies may have brought events along; the socket will not signal for
-        // those, so they are looked at before blocking.
-        bool queued = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
-            noteEvent(*event);
-            std::free(event);
-            queued = true;
-        }
-        if (queued) {
-            continue;
-        }
-        if (deadline.passed() || xcb_connection_has_error(connection_) != 0) {
-            return false;
-        }
-        pollfd p{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        ::poll(&p, 1, deadline.remainingMs());
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            noteEvent(*event);
-            std::free(event);
-        }
-    }
+    return x_.waitUntil(condition, deadline,
+                        [this](const xcb_generic_event_t& event) { noteEvent(event); });
 }
 
 void TrayDriver::noteEvent(const xcb_generic_event_t& event) {
@@ -109,11 +78,7 @@ bool TrayDriver::waitForKeyboardGrab(const Deadline& deadline) {
 }
 
 xcb_atom_t TrayDriver::atom(const char* name) {
-    auto reply = owned(xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : XCB_NONE;
+    return x_.atom(name);
 }
 
 std::optional<std::uint32_t> TrayDriver::pidOf(xcb_window_t window) {

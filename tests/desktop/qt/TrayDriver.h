@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/Deadline.h"
+#include "support/XTestConnection.h"
 
 namespace wl::test {
 
@@ -90,9 +91,10 @@ private:
 
     void noteEvent(const xcb_generic_event_t& event);
 
-    xcb_connection_t* connection_ = nullptr;
+    XTestConnection x_;
+    xcb_connection_t* const connection_;
+    const xcb_window_t root_;
     bool keyboardGrabbed_ = false;
-    xcb_window_t root_ = XCB_NONE;
     std::uint8_t damageEvent_ = 0;
 };
 

@@ -1,37 +1,17 @@
 #include "support/XDriver.h"
 
-#include <poll.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 
 namespace wl::test {
 
-XDriver::XDriver(const std::string& display) {
-    int screen = 0;
-    connection_ = xcb_connect(display.c_str(), &screen);
-    if (xcb_connection_has_error(connection_) != 0) {
-        xcb_disconnect(connection_);
-        throw std::runtime_error("cannot connect to " + display);
-    }
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-}
-
-XDriver::~XDriver() {
-    xcb_disconnect(connection_);
-}
+XDriver::XDriver(const std::string& display)
+    : x_(display), connection_(x_.raw()), root_(x_.root()) {}
 
 xcb_atom_t XDriver::atom(const std::string& name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection_,
-        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-        nullptr);
-    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return result;
+    return x_.atom(name);
 }
 
 void XDriver::watchRoot() {
@@ -41,34 +21,11 @@ void XDriver::watchRoot() {
 }
 
 void XDriver::sync() {
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    x_.sync();
 }
 
 bool XDriver::waitUntil(const std::function<bool()>& condition, const Deadline& deadline) {
-    // Checked after every batch of events: a property change, a configure, anything on the wire.
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (deadline.passed() || xcb_connection_has_error(connection_) != 0) {
-            return false;
-        }
-        // The condition's round trips may have read events into xcb's queue already; the socket
-        // will not signal for those, so only wait on it when nothing is queued.
-        bool drained = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
-            std::free(event);
-            drained = true;
-        }
-        if (drained) {
-            continue;
-        }
-        pollfd p{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        ::poll(&p, 1, deadline.remainingMs());
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            std::free(event);
-        }
-    }
+    return x_.waitUntil(condition, deadline);
 }
 
 std::optional<std::vector<std::uint32_t>> XDriver::cardinals(xcb_window_t window,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/Deadline.h"
+#include "support/XTestConnection.h"
 
 namespace wl::test {
 
@@ -25,7 +26,6 @@ struct FrameRect {
 class XDriver {
 public:
     explicit XDriver(const std::string& display);
-    ~XDriver();
     XDriver(const XDriver&) = delete;
     XDriver& operator=(const XDriver&) = delete;
 
@@ -77,8 +77,9 @@ private:
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0,
                     std::uint32_t d2 = 0, std::uint32_t d3 = 0, std::uint32_t d4 = 0);
 
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = XCB_NONE;
+    XTestConnection x_;
+    xcb_connection_t* const connection_;
+    const xcb_window_t root_;
 };
 
 }  // namespace wl::test

@@ -3,13 +3,13 @@
 #include <charconv>
 #include <cmath>
 
-#include <utf8proc.h>
+#include "core/Utf8.h"
 
 namespace wl::core {
 
 namespace {
 
-bool isControl(utf8proc_int32_t codepoint) {
+bool isControl(std::int32_t codepoint) {
     return codepoint < 0x20 || codepoint == 0x7F || (codepoint >= 0x80 && codepoint <= 0x9F);
 }
 
@@ -35,20 +35,13 @@ bool readsBetterPositionally(double value) {
 std::string printableName(std::string_view name) {
     std::string out;
     out.reserve(name.size());
-    std::size_t offset = 0;
-    while (offset < name.size()) {
-        utf8proc_int32_t codepoint = -1;
-        const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(name.data() + offset);
-        const utf8proc_ssize_t read = utf8proc_iterate(
-            bytes, static_cast<utf8proc_ssize_t>(name.size() - offset), &codepoint);
-        const std::size_t length = read > 0 ? static_cast<std::size_t>(read) : 1;
-        const std::string_view sequence = name.substr(offset, length);
-        if (read <= 0 || isControl(codepoint)) {
+    for (const Utf8Scalar& scalar : decodeUtf8(name)) {
+        const std::string_view sequence = name.substr(scalar.offset, scalar.length);
+        if (scalar.codepoint < 0 || isControl(scalar.codepoint)) {
             appendEscapedBytes(out, sequence);
         } else {
             out.append(sequence);
         }
-        offset += length;
     }
     return out;
 }

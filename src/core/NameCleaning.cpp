@@ -1,5 +1,7 @@
 #include "core/NameCleaning.h"
 
+#include "core/Utf8.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -8,30 +10,6 @@
 namespace wl::core {
 
 namespace {
-
-// One decoded scalar and where its bytes lie. A byte that does not start valid UTF-8 is kept as a
-// scalar of its own with codepoint -1, so that cleaning never loses or rewrites what it cannot
-// read.
-struct Scalar {
-    utf8proc_int32_t codepoint;
-    std::size_t offset;
-    std::size_t length;
-};
-
-std::vector<Scalar> decode(std::string_view text) {
-    std::vector<Scalar> scalars;
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        utf8proc_int32_t codepoint = -1;
-        const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + offset);
-        const utf8proc_ssize_t read = utf8proc_iterate(
-            bytes, static_cast<utf8proc_ssize_t>(text.size() - offset), &codepoint);
-        const std::size_t length = read > 0 ? static_cast<std::size_t>(read) : 1;
-        scalars.push_back({read > 0 ? codepoint : -1, offset, length});
-        offset += length;
-    }
-    return scalars;
-}
 
 // White space and newlines: U+0009..U+000D, U+0085 and the separators Zs, Zl, Zp.
 bool isWhitespaceOrNewline(utf8proc_int32_t codepoint) {
@@ -55,7 +33,7 @@ bool isRemovedInvisible(utf8proc_int32_t codepoint) {
 }  // namespace
 
 std::string cleanedAppName(std::string_view name) {
-    const std::vector<Scalar> scalars = decode(name);
+    const std::vector<Utf8Scalar> scalars = decodeUtf8(name);
     std::size_t first = 0;
     std::size_t last = scalars.size();
     while (first < last && isWhitespaceOrNewline(scalars[first].codepoint)) {

@@ -1,9 +1,9 @@
 #include "platform/desktop/net/CurlRemoteConfig.h"
 
-#include <cstdio>
 #include <exception>
 #include <utility>
 
+#include "core/Diagnostics.h"
 #include "platform/desktop/net/BoundedJson.h"
 
 namespace wl::desktop::net {
@@ -11,24 +11,8 @@ namespace {
 
 // Descriptions carry URLs from the settings file and from servers' redirects; they are written to
 // a terminal, so no byte of them may act as a control sequence there.
-std::string printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 platform::RemoteError describedError(std::string_view description) {
-    return platform::RemoteError{printable(description)};
+    return platform::RemoteError{core::printableName(description)};
 }
 
 HttpLimits limitsFrom(const CurlRemoteConfigOptions& options) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Accessibility.h"
@@ -11,6 +12,16 @@
 #include "platform/Subscription.h"
 
 namespace wl::platform {
+
+// What became of a request to quit: delivered, or the reason it was not, as a short phrase that
+// completes "Could not terminate app 'X': ..." (for example "it has already exited").
+struct TerminationResult {
+    bool delivered = false;
+    std::string failure;
+
+    static TerminationResult sent() { return {true, {}}; }
+    static TerminationResult refused(std::string reason) { return {false, std::move(reason)}; }
+};
 
 // A running application as the workspace reports it.
 class RunningApplication {
@@ -20,9 +31,10 @@ public:
     // The display name, or none when the application has none. Comes from another program:
     // never trust it to be printable.
     virtual std::optional<std::string> localizedName() const = 0;
-    // Asks the application to quit. The application may decline; false when the request could not
-    // even be delivered (it has already exited).
-    virtual bool terminate() = 0;
+    // Asks the application to quit. The application may still decline once asked; a request that
+    // could not be delivered at all (the process exited, the signal was refused, the owner could
+    // not be proven) answers not delivered, with the reason.
+    virtual TerminationResult terminate() = 0;
 };
 using RunningApplicationRef = std::shared_ptr<RunningApplication>;
 

@@ -232,8 +232,15 @@ void AppDelegate::terminateOwner(platform::Pid owner, const std::string& appName
     }
     for (const auto& app : platform_.workspace().runningApplications()) {
         if (app->processIdentifier() == owner) {
-            app->terminate();
-            writeLine("DEBUG: Terminated app " + inQuotes(appName));
+            const platform::TerminationResult result = app->terminate();
+            // "Terminated" only for a request that reached the application; a refused or
+            // undeliverable one says why instead.
+            if (result.delivered) {
+                writeLine("DEBUG: Terminated app " + inQuotes(appName));
+            } else {
+                writeLine("WARNING: Could not terminate app " + inQuotes(appName) + ": " +
+                          core::printableName(result.failure));
+            }
             return;
         }
     }

@@ -147,6 +147,21 @@ TEST_F(CloseClick, TerminatesTheOwnerAmongApplicationsWithTheSameName) {
     EXPECT_TRUE(desktop.isRunning(first.pid));
 }
 
+// An undeliverable request is not reported as a termination; the line says why, and the rebuild
+// still follows.
+TEST_F(CloseClick, ARefusedRequestSaysWhyInsteadOfTerminated) {
+    const Launched app = launchWithWindow("Editor");
+    desktop.refuseTermination(app.pid, "not permitted to signal process 7");
+    startTracking();
+    desktop.takeOutputLines();
+    closeWithPressAt(kInside, app.window);
+    EXPECT_THAT(lines(), Contains("WARNING: Could not terminate app 'Editor': not permitted to "
+                                  "signal process 7"));
+    EXPECT_THAT(linesStartingWith("DEBUG: Terminated"), IsEmpty());
+    EXPECT_THAT(linesStartingWith("DEBUG: Observing"), Not(IsEmpty()));
+    EXPECT_TRUE(desktop.isRunning(app.pid));
+}
+
 TEST_F(CloseClick, AnApplicationWithoutANameIsTheOneTerminated) {
     const Launched literal = launchWithWindow("Unknown", {{300, 50}, {12, 12}});
     const Launched nameless = launchWithWindow(std::nullopt);

@@ -337,13 +337,13 @@ TEST(SimWorkspace, TerminationIsRecordedAndTheApplicationQuitsWithANotificationL
     auto apps = sim.workspace().runningApplications();
     ASSERT_EQ(apps.size(), 2u);
     EXPECT_EQ(apps[1]->localizedName(), std::nullopt);
-    EXPECT_TRUE(apps[0]->terminate());
+    EXPECT_TRUE(apps[0]->terminate().delivered);
     EXPECT_EQ(sim.terminationRequests(), std::vector<Pid>{first});
     EXPECT_TRUE(sim.isRunning(first)) << "the application quits on a later turn";
     sim.runUntilIdle();
     EXPECT_FALSE(sim.isRunning(first));
     EXPECT_EQ(terminated, std::vector<Pid>{first});
-    EXPECT_FALSE(apps[0]->terminate()) << "an exited application cannot be asked";
+    EXPECT_FALSE(apps[0]->terminate().delivered) << "an exited application cannot be asked";
 
     subscription.cancel();
     sim.quitApplication(second);

@@ -202,6 +202,9 @@ void SimDesktop::postTerminationWithoutApplication() {
 void SimDesktop::setApplicationsHonourTermination(bool honour) {
     state_->workspace.setHonourTermination(honour);
 }
+void SimDesktop::refuseTermination(Pid pid, std::string reason) {
+    state_->workspace.refuseTermination(pid, std::move(reason));
+}
 void SimDesktop::press(Point location) {
     state_->eventMonitor.press(location);
 }

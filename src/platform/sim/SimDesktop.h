@@ -129,6 +129,9 @@ public:
     // When set, a termination request makes the application exit (as quitApplication) on the
     // next drain; otherwise it is only recorded. Default: exits.
     void setApplicationsHonourTermination(bool honour);
+    // A termination request to this application cannot be delivered, for `reason` (as a signal
+    // the system refuses): nothing is recorded and the application keeps running.
+    void refuseTermination(Pid pid, std::string reason);
     // A global left press at a bottom-left-origin point, delivered to the installed monitors on the
     // main queue (a real desktop delivers it in a turn of its own).
     void press(Point location);

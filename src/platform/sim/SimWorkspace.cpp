@@ -46,15 +46,18 @@ Pid SimWorkspace::launch(std::optional<std::string> name) {
                          [this](Pid target) { return requestTermination(target); });
 }
 
-bool SimWorkspace::requestTermination(Pid pid) {
+platform::TerminationResult SimWorkspace::requestTermination(Pid pid) {
     if (!world_.isRunning(pid)) {
-        return false;
+        return platform::TerminationResult::refused("it has already quit");
+    }
+    if (const auto refusal = refusals_.find(pid); refusal != refusals_.end()) {
+        return platform::TerminationResult::refused(refusal->second);
     }
     terminationRequests.push_back(pid);
     if (honourTermination_) {
         runLoop_.dispatchAsync([this, pid] { quit(pid); });
     }
-    return true;
+    return platform::TerminationResult::sent();
 }
 
 void SimWorkspace::quit(Pid pid) {

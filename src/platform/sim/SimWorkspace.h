@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,20 @@ public:
     void activate(Pid pid);
     void post(platform::WorkspaceEvent event, platform::RunningApplicationRef application);
     void setHonourTermination(bool honour) { honourTermination_ = honour; }
+    void refuseTermination(Pid pid, std::string reason) { refusals_[pid] = std::move(reason); }
 
     std::vector<Pid> terminationRequests;
     std::vector<std::string> openedURLs;
     std::vector<std::string> iconRequests;
 
 private:
-    bool requestTermination(Pid pid);
+    platform::TerminationResult requestTermination(Pid pid);
     HandlerList<platform::WorkspaceNotification>& handlers(platform::WorkspaceEvent event);
 
     SimWorld& world_;
     SimRunLoop& runLoop_;
     bool honourTermination_ = true;
+    std::map<Pid, std::string> refusals_;
     HandlerList<platform::WorkspaceNotification> activationHandlers_;
     HandlerList<platform::WorkspaceNotification> terminationHandlers_;
 };

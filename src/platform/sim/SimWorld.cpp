@@ -2,7 +2,8 @@
 
 namespace wl::sim::detail {
 
-Pid SimWorld::launch(std::optional<std::string> name, std::function<bool(Pid)> requestTermination) {
+Pid SimWorld::launch(std::optional<std::string> name,
+                     std::function<platform::TerminationResult(Pid)> requestTermination) {
     Pid pid = nextPid_++;
     running_.emplace(pid, std::make_shared<SimRunningApplication>(pid, std::move(name),
                                                                   std::move(requestTermination)));

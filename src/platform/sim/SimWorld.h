@@ -40,18 +40,21 @@ class SimRunningApplication : public platform::RunningApplication {
 public:
     // `requestTermination` answers whether the request reached the application.
     SimRunningApplication(Pid pid, std::optional<std::string> name,
-                          std::function<bool(Pid)> requestTermination)
+                          std::function<platform::TerminationResult(Pid)> requestTermination)
         : pid_(pid), name_(std::move(name)), requestTermination_(std::move(requestTermination)) {}
     Pid processIdentifier() const override { return pid_; }
     std::optional<std::string> localizedName() const override { return name_; }
-    bool terminate() override { return requestTermination_ && requestTermination_(pid_); }
+    platform::TerminationResult terminate() override {
+        return requestTermination_ ? requestTermination_(pid_)
+                                   : platform::TerminationResult::refused("it has already quit");
+    }
     // Called when the desktop goes away before the core lets go of this object.
     void detach() { requestTermination_ = nullptr; }
 
 private:
     Pid pid_;
     std::optional<std::string> name_;
-    std::function<bool(Pid)> requestTermination_;
+    std::function<platform::TerminationResult(Pid)> requestTermination_;
 };
 
 // The scripted applications and their windows, shared by the accessibility service and the
@@ -64,7 +67,8 @@ public:
     std::map<std::pair<Pid, AXCall>, FailureKind> failures;
 
     // A new application with the next pid; pids only grow, so applications keep launch order.
-    Pid launch(std::optional<std::string> name, std::function<bool(Pid)> requestTermination);
+    Pid launch(std::optional<std::string> name,
+               std::function<platform::TerminationResult(Pid)> requestTermination);
     // Removes the application and its windows; nullptr when it was not running.
     std::shared_ptr<SimRunningApplication> quit(Pid pid);
     const Applications& running() const { return running_; }

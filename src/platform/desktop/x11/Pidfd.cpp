@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <utility>
 
@@ -39,8 +40,11 @@ Pidfd::~Pidfd() {
     }
 }
 
-bool Pidfd::sendSignal(int signal) const {
-    return fd_ >= 0 && ::syscall(SYS_pidfd_send_signal, fd_, signal, nullptr, 0) == 0;
+int Pidfd::sendSignal(int signal) const {
+    if (fd_ < 0) {
+        return EBADF;
+    }
+    return ::syscall(SYS_pidfd_send_signal, fd_, signal, nullptr, 0) == 0 ? 0 : errno;
 }
 
 }  // namespace wl::desktop::x11

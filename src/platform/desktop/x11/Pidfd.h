@@ -21,8 +21,9 @@ public:
     ~Pidfd();
 
     int fd() const { return fd_; }
-    // Sends `signal` to the process. False when it has exited (even if its pid is in use again).
-    bool sendSignal(int signal) const;
+    // Sends `signal` to the process: 0 when sent, otherwise the errno (ESRCH once the process has
+    // exited, even if its pid is in use again; EPERM when this user may not signal it).
+    int sendSignal(int signal) const;
 
 private:
     explicit Pidfd(int fd) : fd_(fd) {}

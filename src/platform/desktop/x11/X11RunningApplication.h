@@ -16,9 +16,9 @@ public:
 
     platform::Pid processIdentifier() const override { return pid_; }
     std::optional<std::string> localizedName() const override { return name_; }
-    // SIGTERM through the pidfd. False when the process has exited, and always for this process
-    // itself: Wickerlane never asks itself to quit this way.
-    bool terminate() override;
+    // SIGTERM through the pidfd. Not delivered when the process has exited or may not be
+    // signalled, and always for this process itself: Wickerlane never asks itself to quit this way.
+    platform::TerminationResult terminate() override;
 
     const Pidfd& pidfd() const { return pidfd_; }
 

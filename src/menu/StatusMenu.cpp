@@ -30,7 +30,7 @@ std::shared_ptr<ui::MenuItem> plainItem(std::string title) {
     return item;
 }
 
-void addWithSeparator(ui::Menu& menu, std::shared_ptr<ui::MenuItem> item) {
+void addWithSeparator(ui::MenuModel& menu, std::shared_ptr<ui::MenuItem> item) {
     menu.addItem(std::move(item));
     menu.addItem(ui::MenuItem::separator());
 }
@@ -59,7 +59,7 @@ void Menu::setupMenu() {
     // Applies (and saves) the state the new menu shows; never asks for another rebuild.
     setStatus(isEnabled, ReloadMenu::No);
 
-    auto menu = std::make_shared<ui::Menu>();
+    auto menu = std::make_shared<ui::MenuModel>();
     toggleMenuItem = std::make_shared<ui::MenuItem>();
     auto switchRow = std::make_shared<ui::View>(platform::Rect{{0, 0}, {200, 24}});
     const double rowInset = (switchRow->frame().size.height - 16) * 0.5;
@@ -93,7 +93,7 @@ void Menu::setupMenu() {
 
     auto exclusionItem = plainItem("Blacklisted Apps");
     exclusionItem->enabled = !updateRequired;
-    auto exclusionMenu = std::make_shared<ui::Menu>();
+    auto exclusionMenu = std::make_shared<ui::MenuModel>();
     const std::vector<InstalledApplication> catalogue = fetchInstalledApplications();
     double nameColumnWidth = 0;
     for (const InstalledApplication& app : catalogue) {

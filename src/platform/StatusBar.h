@@ -23,8 +23,8 @@ public:
     // The item's button, or null when the platform gave the item none.
     virtual StatusButton* button() = 0;
     // Replaces the item's menu as a whole; the item owns it from then on.
-    virtual void setMenu(std::shared_ptr<ui::Menu> menu) = 0;
-    virtual std::shared_ptr<ui::Menu> menu() const = 0;
+    virtual void setMenu(std::shared_ptr<ui::MenuModel> menu) = 0;
+    virtual std::shared_ptr<ui::MenuModel> menu() const = 0;
 };
 
 class StatusBar {

@@ -81,7 +81,7 @@ public:
     ImageScaling scaling = ImageScaling::ProportionallyDown;
 };
 
-class Menu;
+class MenuModel;
 
 class MenuItem {
 public:
@@ -97,7 +97,7 @@ public:
     std::string keyEquivalent;
     bool enabled = true;
     bool isSeparator = false;
-    std::shared_ptr<Menu> submenu;
+    std::shared_ptr<MenuModel> submenu;
     std::shared_ptr<View> view;
 
     void perform() {
@@ -107,7 +107,9 @@ public:
     }
 };
 
-class Menu {
+// One menu: its items in order. A status item owns the model it is handed; a submenu is a model
+// too.
+class MenuModel {
 public:
     void addItem(std::shared_ptr<MenuItem> item) { items_.push_back(std::move(item)); }
     const std::vector<std::shared_ptr<MenuItem>>& items() const { return items_; }

@@ -455,7 +455,7 @@ TEST(SimStatusBar, RecordsIconsAndMenusAndDumpsTheMenuReadably) {
     EXPECT_EQ(sim.images().imageNamed("other"), nullptr);
 
     using namespace wl::platform::ui;
-    auto menu = std::make_shared<Menu>();
+    auto menu = std::make_shared<MenuModel>();
     auto row = std::make_shared<MenuItem>();
     auto view = std::make_shared<View>(Rect{{0, 0}, {200, 24}});
     auto label = std::make_shared<Label>(Rect{{10, 4}, {100, 16}}, "Enable \"x\"\x1b");

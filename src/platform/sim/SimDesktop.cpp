@@ -256,7 +256,7 @@ void SimDesktop::setNextAlertAnswers(std::vector<int> answers) {
 bool SimDesktop::quitRequested() const {
     return state_->application.quitRequested;
 }
-std::shared_ptr<platform::ui::Menu> SimDesktop::currentMenu() const {
+std::shared_ptr<platform::ui::MenuModel> SimDesktop::currentMenu() const {
     return state_->statusBar.record->currentMenu;
 }
 int SimDesktop::menusAttached() const {

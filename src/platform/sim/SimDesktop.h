@@ -153,7 +153,7 @@ public:
     const std::vector<RecordedAlert>& alertsShown() const;
     void setNextAlertAnswers(std::vector<int> answers);  // default answer: 1000
     bool quitRequested() const;
-    std::shared_ptr<platform::ui::Menu> currentMenu() const;
+    std::shared_ptr<platform::ui::MenuModel> currentMenu() const;
     int menusAttached() const;
     // The status icon's image description, or "(none)".
     std::string statusIcon() const;
@@ -162,7 +162,7 @@ public:
     std::optional<platform::ActivationPolicy> activationPolicy() const;
     // A readable dump of a menu: titles, enabled flags, frames, switch states, actions and keys,
     // tags shown as the catalogue names they resolve to via `tagName`.
-    static std::string dumpMenu(const platform::ui::Menu& menu,
+    static std::string dumpMenu(const platform::ui::MenuModel& menu,
                                 const std::function<std::string(std::int64_t)>& tagName);
     // Finds a switch in the current menu: the global switch, or an application row's by name.
     platform::ui::Switch* globalSwitch() const;

@@ -12,8 +12,8 @@ namespace {
 
 using platform::ui::ImageView;
 using platform::ui::Label;
-using platform::ui::Menu;
 using platform::ui::MenuItem;
+using platform::ui::MenuModel;
 using platform::ui::Switch;
 using platform::ui::View;
 
@@ -84,7 +84,7 @@ std::string describeItem(const MenuItem& item) {
     return line;
 }
 
-void dumpItems(const Menu& menu, int depth, const TagName& tagName, std::string& out) {
+void dumpItems(const MenuModel& menu, int depth, const TagName& tagName, std::string& out) {
     for (const auto& item : menu.items()) {
         out += std::string(depth * 2, ' ') + describeItem(*item) + "\n";
         if (item->view) {
@@ -108,7 +108,7 @@ Switch* firstSwitch(const View& view) {
     return nullptr;
 }
 
-MenuItem* findItem(const Menu& menu, const std::function<bool(const MenuItem&)>& matches) {
+MenuItem* findItem(const MenuModel& menu, const std::function<bool(const MenuItem&)>& matches) {
     for (const auto& item : menu.items()) {
         if (matches(*item)) {
             return item.get();
@@ -124,7 +124,7 @@ MenuItem* findItem(const Menu& menu, const std::function<bool(const MenuItem&)>&
 
 }  // namespace
 
-std::string SimDesktop::dumpMenu(const Menu& menu, const TagName& tagName) {
+std::string SimDesktop::dumpMenu(const MenuModel& menu, const TagName& tagName) {
     std::string out;
     dumpItems(menu, 0, tagName, out);
     return out;

@@ -16,7 +16,7 @@ SimStatusItem::SimStatusItem(std::weak_ptr<StatusRecord> record, bool hasButton)
     }
 }
 
-void SimStatusItem::setMenu(std::shared_ptr<platform::ui::Menu> menu) {
+void SimStatusItem::setMenu(std::shared_ptr<platform::ui::MenuModel> menu) {
     menu_ = std::move(menu);
     if (auto record = record_.lock()) {
         record->currentMenu = menu_;

@@ -12,7 +12,7 @@ namespace wl::sim::detail {
 // holds after the desktop is gone records into nothing.
 struct StatusRecord {
     std::vector<std::string> iconHistory;  // image descriptions, "(none)" for a cleared image
-    std::shared_ptr<platform::ui::Menu> currentMenu;
+    std::shared_ptr<platform::ui::MenuModel> currentMenu;
     int menusAttached = 0;
 };
 
@@ -31,13 +31,13 @@ class SimStatusItem : public platform::StatusItem {
 public:
     SimStatusItem(std::weak_ptr<StatusRecord> record, bool hasButton);
     platform::StatusButton* button() override { return button_.get(); }
-    void setMenu(std::shared_ptr<platform::ui::Menu> menu) override;
-    std::shared_ptr<platform::ui::Menu> menu() const override { return menu_; }
+    void setMenu(std::shared_ptr<platform::ui::MenuModel> menu) override;
+    std::shared_ptr<platform::ui::MenuModel> menu() const override { return menu_; }
 
 private:
     std::weak_ptr<StatusRecord> record_;
     std::unique_ptr<SimStatusButton> button_;
-    std::shared_ptr<platform::ui::Menu> menu_;
+    std::shared_ptr<platform::ui::MenuModel> menu_;
 };
 
 class SimStatusBar : public platform::StatusBar {

@@ -20,7 +20,7 @@ struct MenuModel {
         std::shared_ptr<ui::Switch> toggle;
     };
 
-    std::shared_ptr<ui::Menu> menu = std::make_shared<ui::Menu>();
+    std::shared_ptr<ui::MenuModel> menu = std::make_shared<ui::MenuModel>();
     std::shared_ptr<ui::View> globalRow;
     std::shared_ptr<ui::Label> globalLabel;
     std::shared_ptr<ui::Switch> globalSwitch;
@@ -43,7 +43,7 @@ struct MenuModel {
 
         blacklistedItem = std::make_shared<ui::MenuItem>();
         blacklistedItem->title = "Blacklisted Apps";
-        blacklistedItem->submenu = std::make_shared<ui::Menu>();
+        blacklistedItem->submenu = std::make_shared<ui::MenuModel>();
         const double rowWidth = nameColumnWidth + 110;
         for (const std::string& name : names) {
             AppRow row;

@@ -131,7 +131,7 @@ QAction* addRow(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) {
 
 QAction* addSubmenu(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) {
     auto* submenu = new QMenu(toQString(item->title), &target);
-    std::shared_ptr<ui::Menu> model = item->submenu;
+    std::shared_ptr<ui::MenuModel> model = item->submenu;
     QObject::connect(submenu, &QMenu::aboutToShow, submenu,
                      [submenu, model] { renderMenu(*submenu, model); });
     QAction* action = submenu->menuAction();
@@ -180,7 +180,7 @@ QKeySequence shortcutForKeyEquivalent(std::string_view keyEquivalent) {
                             .arg(shifted ? QStringLiteral("Shift+") : QString(), key.toUpper()));
 }
 
-void renderMenu(QMenu& target, const std::shared_ptr<ui::Menu>& model) {
+void renderMenu(QMenu& target, const std::shared_ptr<ui::MenuModel>& model) {
     letFocusFollowTheHighlight(target);
     letShortcutsChooseItems(target);
     clearRendered(target);

@@ -18,7 +18,7 @@ QKeySequence shortcutForKeyEquivalent(std::string_view keyEquivalent);
 // view as it is now), and submenus. Every submenu renders its model afresh each time it is about
 // to show, so views the model gained since appear. An item with neither an action nor a submenu
 // nor a view is shown disabled: there is nothing to choose.
-void renderMenu(QMenu& target, const std::shared_ptr<platform::ui::Menu>& model);
+void renderMenu(QMenu& target, const std::shared_ptr<platform::ui::MenuModel>& model);
 
 // The widget a rendered row shows while its menu holds it; null for other items.
 QWidget* rowWidget(QAction* action);

@@ -33,8 +33,10 @@ public:
     ~QtStatusItem() override;
 
     platform::StatusButton* button() override { return &button_; }
-    void setMenu(std::shared_ptr<platform::ui::Menu> menu) override { model_ = std::move(menu); }
-    std::shared_ptr<platform::ui::Menu> menu() const override { return model_; }
+    void setMenu(std::shared_ptr<platform::ui::MenuModel> menu) override {
+        model_ = std::move(menu);
+    }
+    std::shared_ptr<platform::ui::MenuModel> menu() const override { return model_; }
 
     QSystemTrayIcon& trayIcon() { return *tray_; }
     QMenu& qMenu() { return *menu_; }
@@ -47,7 +49,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> menu_;
     QtStatusButton button_;
-    std::shared_ptr<platform::ui::Menu> model_;
+    std::shared_ptr<platform::ui::MenuModel> model_;
 };
 
 class QtStatusBar : public platform::StatusBar {

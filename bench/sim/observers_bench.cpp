@@ -93,7 +93,7 @@ void BM_Activations(benchmark::State& state) {
     state.counters["rss_before_KiB"] = static_cast<double>(before);
     state.counters["rss_after_KiB"] = static_cast<double>(after);
     state.counters["rss_growth_KiB"] = static_cast<double>(after - before);
-    state.counters["observers"] = static_cast<double>(tracking.delegate().observers.size());
+    state.counters["observers"] = static_cast<double>(tracking.delegate().observers->size());
 }
 BENCHMARK(BM_Activations)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 

@@ -1,29 +1,26 @@
 #pragma once
 
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 
+#include "core/Field.h"
 #include "core/Menu.h"
 #include "platform/Platform.h"
 #include "system/Permission.h"
+#include "watch/AppTracking.h"
+#include "watch/CloseButtonWatch.h"
+#include "watch/ObserverRegistration.h"
 
 namespace wl::app {
 
-// What an observer's callback is handed: a string-keyed record with "appName" (string),
-// "startXY" and "endXY" (points, bottom-left origin) and "pid" (the owning process).
-using ContextValue = std::variant<std::string, platform::Point, platform::Pid>;
-using CloseButtonContext = std::map<std::string, ContextValue, std::less<>>;
-
-// One close-button registration. The context lives exactly as long as the registration.
-struct ObserverRegistration {
-    std::shared_ptr<platform::Observer> observer;
-    std::unique_ptr<CloseButtonContext> context;
-};
-
 // The application delegate: launch, and the state of close-button watching.
+//
+// A front: it holds the fields and, once the controller exists, the two watching components,
+// handing each the fields it writes. The watching code sees the controller only as a
+// watch::Controller.
 class AppDelegate {
 public:
     explicit AppDelegate(platform::Platform& platform);
@@ -36,7 +33,7 @@ public:
 
     void applicationDidFinishLaunching();
 
-    // --- close-button observers
+    // Close-button observers; from the end of launch on.
     void monitorAllApps();
     void observeApplicationWindows(const platform::RunningApplicationRef& app);
     void observeAllWindows(const platform::ElementRef& appElement, const std::string& appName);
@@ -45,36 +42,31 @@ public:
     static void buttonCallback(platform::Observer& observer, const platform::ElementRef& element,
                                std::string_view notification, void* context);
 
-    // --- application tracking and click capture
+    // Application tracking and click capture; from the end of launch on.
     void observeActiveApplications();
     void applicationActivated(const platform::WorkspaceNotification& notification);
     void applicationTerminate(const platform::WorkspaceNotification& notification);
 
-    // Fields, in declaration order.
-    platform::Pid processId = 0;
-    std::vector<ObserverRegistration> observers;
-    platform::Point clickLocation;
-    platform::Size screen;
-    std::unique_ptr<core::Menu> menu;
-    std::unique_ptr<system::Permission> permissions;
-
-    platform::Platform& platformRef() { return platform_; }
+    // Fields, in declaration order. `processId` is never assigned: no running application has
+    // pid 0, so an activation skips none.
+    const platform::Pid processId = 0;
+    core::Field<std::vector<watch::ObserverRegistration>, AppDelegate> observers;
+    core::Field<platform::Point, AppDelegate> clickLocation;
+    core::Field<platform::Size, AppDelegate> screen;
+    core::Field<std::unique_ptr<core::Menu>, AppDelegate> menu;
+    core::Field<std::unique_ptr<system::Permission>, AppDelegate> permissions;
 
 private:
-    void handleCloseClick(const CloseButtonContext* context);
-    void terminateOwner(platform::Pid owner, const std::string& appName);
+    void startWatchingComponents(watch::Controller& controller);
     void scheduleLaunchTrustTimer();
     void readMainScreenSize();
-    void writeLine(const std::string& line);
 
     platform::Platform& platform_;
-    // Timers and other deferred work hold only a weak reference to this, so that none of them
-    // reaches a delegate that has been destroyed (tests and the scenario runner destroy it).
+    std::optional<watch::CloseButtonWatch> closeButtons_;
+    std::optional<watch::AppTracking> tracking_;
+    // Timers hold only a weak reference to this, so that none of them reaches a delegate that has
+    // been destroyed (tests and the scenario runner destroy it).
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
-    // Registrations that stay for the life of the process; held so each has its removal.
-    platform::Subscription activationObserver_;
-    platform::Subscription terminationObserver_;
-    platform::Subscription clickMonitor_;
     platform::Subscription screenChangeObserver_;
 };
 

@@ -8,86 +8,82 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Field.h"
+#include "core/SettingsStore.h"
+#include "menu/Catalogue.h"
+#include "menu/EnableState.h"
+#include "menu/MenuActions.h"
+#include "menu/StatusIcon.h"
+#include "menu/StatusMenuBuilder.h"
 #include "platform/Platform.h"
+#include "system/PermissionWatch.h"
+#include "update/Notice.h"
+#include "update/UpdateCheck.h"
+#include "watch/Controller.h"
 
 namespace wl::core {
 
-enum class ReloadMenu { No, Yes };
-
-// One installed application as the catalogue lists it.
-struct InstalledApplication {
-    std::string name;
-    platform::ImageRef icon;
-};
-
-// The status-bar controller: settings, update flags, the status item and its menu. Exactly one per
+// The menu-bar controller: settings, update flags, the status item and its menu. Exactly one per
 // process; it lives until the process ends and is the target of every menu action.
-class Menu {
+//
+// A front: it holds the fields and composes one component per concept, handing each the fields it
+// writes and the platform parts it uses. The close-button watching sees it only as a
+// watch::Controller, the menu only as its menu::MenuActions.
+class Menu final : public watch::Controller, public menu::MenuActions {
 public:
     explicit Menu(platform::Platform& platform);
-    ~Menu();
+    ~Menu() override;
     Menu(const Menu&) = delete;
     Menu& operator=(const Menu&) = delete;
 
-    // --- remote update check
+    // Fields, in declaration order.
+    Field<std::shared_ptr<platform::StatusItem>, Menu> statusItem;
+    Field<std::shared_ptr<platform::ui::MenuItem>, Menu> toggleMenuItem;
+    Field<bool, Menu> isEnabled{true};
+    Field<std::set<std::string>, Menu> blacklistedApps;
+    Field<bool, Menu> updateRequired{false};
+    Field<bool, Menu> updateAvailable{false};
+    Field<platform::ImageRef, Menu> enableIcon;
+    Field<platform::ImageRef, Menu> disableIcon;
+    Field<platform::ImageRef, Menu> blacklistIcon;
+
     void initRemoteConfig();
+    void watchPermissions() override;
+    void setupMenu();
+    bool isAppBlacklisted(std::string_view name) const override;
+    void updateIcon(const std::string& name) override;
+    void updateStatusItemIcon();
+    bool getStatus() const override;
+    void setStatus(bool status, menu::ReloadMenu reloadMenu);
+    void toggleApp(const platform::ui::Switch& sender) override;
+    void saveSettings();
+    void loadSettings();
+    void showModal(const std::string& message, const std::string& informativeText,
+                   update::UpdateMenu updateMenu);
+
+    // The other actions of the menu.
+    void toggleSwitch(const platform::ui::Switch& sender) override;
+    void quitApp() override;
+    void openDownload() override;
+    void goToAccessibilitySettings() override;
+
+    // The installed applications, and the name a switch tag stands for.
+    std::vector<menu::InstalledApplication> fetchInstalledApplications();
+    std::optional<std::string> fetchAppNameByTag(std::int64_t tag);
+
     // True when `latest` is a newer version than `current`.
     static bool compareVersions(std::string_view latest, std::string_view current);
 
-    // --- permission watch
-    void watchPermissions();
-
-    // --- status menu
-    void setupMenu();
-
-    // --- state, exclusion and icons
-    bool isAppBlacklisted(std::string_view name) const;
-    void updateIcon(const std::string& name);
-    void updateStatusItemIcon();
-    bool getStatus() const;
-    void setStatus(bool status, ReloadMenu reloadMenu);
-    void toggleApp(const platform::ui::Switch& sender);
-    void toggleSwitch(const platform::ui::Switch& sender);
-    void quitApp();
-
-    // --- settings
-    void saveSettings();
-    void loadSettings();
-
-    // --- notice and download link
-    void showModal(const std::string& message, const std::string& informativeText,
-                   bool updateMenu);
-    void openDownload();
-    void goToAccessibilitySettings();
-
-    // --- catalogue
-    std::vector<InstalledApplication> fetchInstalledApplications();
-    std::optional<std::string> fetchAppNameByTag(std::int64_t tag);
-    // The switch tag of a catalogue name: the run's string hash of its canonical form.
-    static std::int64_t tagForName(std::string_view name);
-
-    // Fields, in declaration order. Public because the scenario runner and tests inspect them;
-    // after construction they change only through the operations above.
-    std::shared_ptr<platform::StatusItem> statusItem;
-    std::shared_ptr<platform::ui::MenuItem> toggleMenuItem;
-    bool isEnabled = true;
-    std::set<std::string> blacklistedApps;
-    bool updateRequired = false;
-    bool updateAvailable = false;
-    platform::ImageRef enableIcon;
-    platform::ImageRef disableIcon;
-    platform::ImageRef blacklistIcon;
-
 private:
-    // Runs on the remote client's thread: reads only the platform, queues all controller work.
-    static void decideOnRemoteConfig(platform::Platform& platform, Menu* menu);
-    std::shared_ptr<platform::ui::MenuItem> buildApplicationRow(const InstalledApplication& app,
-                                                                double nameColumnWidth);
-    std::string downloadPageURL();
-
     platform::Platform& platform_;
-    // The running permission watch, if any; at most one runs at a time. The run loop owns it.
-    std::weak_ptr<platform::Timer> permissionWatch_;
+    SettingsStore settings_;
+    menu::Catalogue catalogue_;
+    menu::StatusIcon statusIcon_;
+    menu::StatusMenuBuilder statusMenu_;
+    menu::EnableState enableState_;
+    update::Notice notice_;
+    update::UpdateCheck updateCheck_;
+    system::PermissionWatch permissionWatch_;
 };
 
 }  // namespace wl::core

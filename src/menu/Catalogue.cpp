@@ -1,10 +1,12 @@
-#include <algorithm>
-#include <string_view>
+#include "menu/Catalogue.h"
 
-#include "core/Menu.h"
+#include <algorithm>
+
 #include "core/NameCleaning.h"
 
-namespace wl::core {
+namespace wl::menu {
+
+using core::toNFC;
 
 namespace {
 
@@ -68,8 +70,11 @@ std::uint64_t fnv1a(std::string_view bytes) {
 
 }  // namespace
 
-std::vector<InstalledApplication> Menu::fetchInstalledApplications() {
-    platform::FileListing& listing = platform_.fileListing();
+Catalogue::Catalogue(platform::FileListing& fileListing, platform::Workspace& workspace)
+    : fileListing_(fileListing), workspace_(workspace) {}
+
+std::vector<InstalledApplication> Catalogue::fetchInstalledApplications() {
+    platform::FileListing& listing = fileListing_;
     const std::optional<std::vector<std::string>> entries = listing.contentsOfApplicationsFolder();
     if (!entries) {
         return {};
@@ -77,14 +82,14 @@ std::vector<InstalledApplication> Menu::fetchInstalledApplications() {
     const std::string folder = listing.applicationsFolderPath();
     std::vector<InstalledApplication> catalogue;
     for (std::string& name : sortedDisplayNames(*entries)) {
-        platform::ImageRef icon = platform_.workspace().iconForFile(
-            folder + "/" + name + std::string(kApplicationSuffix));
+        platform::ImageRef icon =
+            workspace_.iconForFile(folder + "/" + name + std::string(kApplicationSuffix));
         catalogue.push_back({std::move(name), std::move(icon)});
     }
     return catalogue;
 }
 
-std::optional<std::string> Menu::fetchAppNameByTag(std::int64_t tag) {
+std::optional<std::string> Catalogue::fetchAppNameByTag(std::int64_t tag) {
     for (InstalledApplication& app : fetchInstalledApplications()) {
         if (tagForName(app.name) == tag) {
             return std::move(app.name);
@@ -93,9 +98,9 @@ std::optional<std::string> Menu::fetchAppNameByTag(std::int64_t tag) {
     return std::nullopt;
 }
 
-std::int64_t Menu::tagForName(std::string_view name) {
+std::int64_t Catalogue::tagForName(std::string_view name) {
     // Canonically equivalent spellings of one name must give one tag.
     return static_cast<std::int64_t>(fnv1a(toNFC(name)));
 }
 
-}  // namespace wl::core
+}  // namespace wl::menu

@@ -1,99 +1,58 @@
-#include "core/Menu.h"
-#include "core/NameCleaning.h"
+#include "menu/EnableState.h"
 
-namespace wl::core {
+#include <optional>
+#include <utility>
 
-namespace {
+#include "core/Exclusions.h"
 
-constexpr platform::Size kStatusIconSize{20, 20};
+namespace wl::menu {
 
-// The size goes on the shared image object itself; a missing image has nothing to size.
-void sizeForStatusBar(const platform::ImageRef& image) {
-    if (image) {
-        image->setSize(kStatusIconSize);
-    }
-}
+EnableState::EnableState(bool& isEnabled, std::set<std::string>& blacklistedApps,
+                         const bool& updateRequired, StatusIcon& statusIcon, Catalogue& catalogue,
+                         core::SettingsStore& settings, std::function<void()> setupMenu,
+                         platform::RunLoop& runLoop)
+    : isEnabled_(isEnabled),
+      blacklistedApps_(blacklistedApps),
+      updateRequired_(updateRequired),
+      statusIcon_(statusIcon),
+      catalogue_(catalogue),
+      settings_(settings),
+      setupMenu_(std::move(setupMenu)),
+      runLoop_(runLoop) {}
 
-platform::StatusButton* buttonOf(const std::shared_ptr<platform::StatusItem>& item) {
-    return item ? item->button() : nullptr;
-}
-
-}  // namespace
-
-void Menu::setStatus(bool status, ReloadMenu reloadMenu) {
+void EnableState::setStatus(bool status, ReloadMenu reloadMenu) {
     // A required update keeps the behaviour off whatever is asked.
-    isEnabled = status && !updateRequired;
-    platform_.runLoop().dispatchAsync([this, reloadMenu] {
+    isEnabled_ = status && !updateRequired_;
+    runLoop_.dispatchAsync([this, reloadMenu] {
         if (reloadMenu == ReloadMenu::Yes) {
-            setupMenu();
+            setupMenu_();
         }
-        if (buttonOf(statusItem) != nullptr) {
-            updateStatusItemIcon();
-        }
+        statusIcon_.updateStatusItemIcon();
     });
     // Saved now: the stored values change before any queued work runs.
-    saveSettings();
+    settings_.saveSettings();
 }
 
-void Menu::updateStatusItemIcon() {
-    if (buttonOf(statusItem) == nullptr) {
-        return;
-    }
-    // The icon shows the state at the time the step runs, not when it was queued.
-    platform_.runLoop().dispatchAsync([this] {
-        platform::StatusButton* button = buttonOf(statusItem);
-        if (button == nullptr) {
-            return;
-        }
-        sizeForStatusBar(enableIcon);
-        sizeForStatusBar(disableIcon);
-        button->setImage(isEnabled ? enableIcon : disableIcon);
-    });
-}
-
-void Menu::updateIcon(const std::string& name) {
-    if (buttonOf(statusItem) == nullptr) {
-        return;
-    }
-    platform_.runLoop().dispatchAsync([this, name] {
-        platform::StatusButton* button = buttonOf(statusItem);
-        if (button == nullptr) {
-            return;
-        }
-        if (isEnabled && isAppBlacklisted(name)) {
-            sizeForStatusBar(blacklistIcon);
-            button->setImage(blacklistIcon);
-        } else {
-            updateStatusItemIcon();
-        }
-    });
-}
-
-void Menu::toggleSwitch(const platform::ui::Switch& sender) {
+void EnableState::toggleSwitch(const platform::ui::Switch& sender) {
     // The switch already shows its new state; rebuilding would only replace it.
     setStatus(sender.state == platform::ui::ControlState::On, ReloadMenu::No);
 }
 
-void Menu::toggleApp(const platform::ui::Switch& sender) {
+void EnableState::toggleApp(const platform::ui::Switch& sender) {
     // The tag is resolved against the folder as it is now: an application removed since the
     // menu was built changes nothing.
-    const std::optional<std::string> name = fetchAppNameByTag(sender.tag);
+    const std::optional<std::string> name = catalogue_.fetchAppNameByTag(sender.tag);
     if (!name) {
         return;
     }
-    // The set holds names cleaned and composed, the form isAppBlacklisted looks for.
-    std::string member = toNFC(cleanedAppName(*name));
+    std::string entry = core::exclusionEntry(*name);
     if (sender.state == platform::ui::ControlState::On) {
-        blacklistedApps.insert(std::move(member));
+        blacklistedApps_.insert(std::move(entry));
     } else {
-        blacklistedApps.erase(member);
+        blacklistedApps_.erase(entry);
     }
-    updateIcon(*name);
-    saveSettings();
+    statusIcon_.updateIcon(*name);
+    settings_.saveSettings();
 }
 
-void Menu::quitApp() {
-    platform_.application().terminate();
-}
-
-}  // namespace wl::core
+}  // namespace wl::menu

@@ -1,35 +1,38 @@
-#include "core/Menu.h"
+#include "system/PermissionWatch.h"
 
-namespace wl::core {
+namespace wl::system {
 
 namespace {
 constexpr double kPermissionWatchInterval = 2.0;
 }  // namespace
 
-void Menu::watchPermissions() {
+using menu::ReloadMenu;
+
+PermissionWatch::PermissionWatch(const bool& isEnabled, menu::EnableState& enableState,
+                                 platform::Accessibility& accessibility, platform::RunLoop& runLoop)
+    : isEnabled_(isEnabled),
+      enableState_(enableState),
+      accessibility_(accessibility),
+      runLoop_(runLoop) {}
+
+void PermissionWatch::watchPermissions() {
     // One watch is enough: a second would only repeat the first one's work, and every start
     // while untrusted (each activation does one) would add another for the life of the process.
-    if (const auto running = permissionWatch_.lock(); running && running->isValid()) {
+    if (const auto running = watch_.lock(); running && running->isValid()) {
         return;
     }
-    platform::Accessibility& accessibility = platform_.accessibility();
-    permissionWatch_ = platform_.runLoop().scheduleTimer(
-        kPermissionWatchInterval, platform::TimerRepeat::Repeating,
-        [this, &accessibility](platform::Timer& timer) {
-            if (!accessibility.isProcessTrusted()) {
+    watch_ = runLoop_.scheduleTimer(
+        kPermissionWatchInterval, platform::TimerRepeat::Repeating, [this](platform::Timer& timer) {
+            if (!accessibility_.isProcessTrusted()) {
                 // Rebuild only when the switch was on, so that the menu shows it going off.
-                setStatus(false, isEnabled ? ReloadMenu::Yes : ReloadMenu::No);
+                enableState_.setStatus(false, isEnabled_ ? ReloadMenu::Yes : ReloadMenu::No);
             }
             // Asked afresh: the permission may have arrived since the first question.
-            if (accessibility.isProcessTrusted()) {
-                setStatus(true, isEnabled ? ReloadMenu::No : ReloadMenu::Yes);
+            if (accessibility_.isProcessTrusted()) {
+                enableState_.setStatus(true, isEnabled_ ? ReloadMenu::No : ReloadMenu::Yes);
                 timer.invalidate();
             }
         });
 }
 
-void Menu::goToAccessibilitySettings() {
-    platform_.workspace().openURL(platform_.accessibilitySettingsURL());
-}
-
-}  // namespace wl::core
+}  // namespace wl::system

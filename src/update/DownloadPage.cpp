@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/Settings.h"
+
 namespace wl::update {
 
 namespace {
@@ -49,9 +51,10 @@ bool isValidDownloadPageHost(std::string_view host) {
 }
 
 std::string downloadPageURL(const std::optional<std::string>& hostSetting) {
-    const std::string_view host = hostSetting && isValidDownloadPageHost(*hostSetting)
-                                      ? std::string_view(*hostSetting)
-                                      : kDefaultDownloadPageHost;
+    const std::string_view host =
+        hostSetting && isValidDownloadPageHost(*hostSetting)
+            ? std::string_view(*hostSetting)
+            : platform::defaultTextOf(platform::Setting::DownloadPageHost);
     return "https://" + std::string(host) + "/#download";
 }
 

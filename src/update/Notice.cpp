@@ -1,20 +1,24 @@
-#include "core/Menu.h"
+#include "update/Notice.h"
+
+#include "platform/Settings.h"
 #include "update/DownloadPage.h"
 
-namespace wl::core {
+namespace wl::update {
 
 namespace {
 constexpr const char* kDownloadButtonTitle = "Download the new version";
 }  // namespace
 
-void Menu::showModal(const std::string& message, const std::string& informativeText,
-                     bool updateMenu) {
+Notice::Notice(platform::Alerts& alerts, platform::Workspace& workspace,
+               platform::Defaults& defaults, platform::RunLoop& runLoop)
+    : alerts_(alerts), workspace_(workspace), defaults_(defaults), runLoop_(runLoop) {}
+
+void Notice::showModal(const std::string& message, const std::string& informativeText,
+                       UpdateMenu updateMenu) {
     // Queued even on the main thread: the alert runs modally, and the caller's own work (the flag
     // and the menu rebuild) must not wait behind the user's answer.
-    platform_.runLoop().dispatchAsync([this, message, informativeText, updateMenu] {
-        // Without the download button the notice would offer nothing to act on; the update check
-        // always asks for it.
-        if (!updateMenu) {
+    runLoop_.dispatchAsync([this, message, informativeText, updateMenu] {
+        if (updateMenu == UpdateMenu::No) {
             return;
         }
         platform::Alert alert;
@@ -22,18 +26,19 @@ void Menu::showModal(const std::string& message, const std::string& informativeT
         alert.informativeText = informativeText;
         alert.style = platform::AlertStyle::Informational;
         alert.buttons.emplace_back(kDownloadButtonTitle);
-        if (platform_.alerts().runModal(alert) == platform::kAlertFirstButtonReturn) {
-            platform_.workspace().openURL(downloadPageURL());
+        if (alerts_.runModal(alert) == platform::kAlertFirstButtonReturn) {
+            workspace_.openURL(downloadPageURL());
         }
     });
 }
 
-void Menu::openDownload() {
-    platform_.workspace().openURL(downloadPageURL());
+void Notice::openDownload() {
+    workspace_.openURL(downloadPageURL());
 }
 
-std::string Menu::downloadPageURL() {
-    return update::downloadPageURL(platform_.defaults().stringForKey(update::kDownloadPageHostKey));
+std::string Notice::downloadPageURL() {
+    return update::downloadPageURL(
+        defaults_.stringForKey(platform::keyOf(platform::Setting::DownloadPageHost)));
 }
 
-}  // namespace wl::core
+}  // namespace wl::update

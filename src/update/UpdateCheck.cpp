@@ -1,8 +1,8 @@
-#include "core/Menu.h"
-#include "update/UpdateDecision.h"
-#include "update/VersionComparison.h"
+#include "update/UpdateCheck.h"
 
-namespace wl::core {
+#include "update/UpdateDecision.h"
+
+namespace wl::update {
 
 namespace {
 
@@ -14,55 +14,64 @@ void reportFetchFailure(platform::Output& output,
 
 }  // namespace
 
-void Menu::initRemoteConfig() {
-    platform::RemoteConfig& remote = platform_.remoteConfig();
-    remote.configure();
+UpdateCheck::UpdateCheck(bool& updateRequired, bool& updateAvailable,
+                         menu::EnableState& enableState, menu::StatusIcon& statusIcon,
+                         Notice& notice, platform::RemoteConfig& remoteConfig,
+                         platform::Bundle& bundle, platform::Output& output,
+                         platform::RunLoop& runLoop)
+    : updateRequired_(updateRequired),
+      updateAvailable_(updateAvailable),
+      enableState_(enableState),
+      statusIcon_(statusIcon),
+      notice_(notice),
+      remoteConfig_(remoteConfig),
+      bundle_(bundle),
+      output_(output),
+      runLoop_(runLoop) {}
+
+void UpdateCheck::initRemoteConfig() {
+    remoteConfig_.configure();
     // Every launch asks the service itself: a cached answer could hide a newly blocked version.
-    remote.setMinimumFetchInterval(0);
-    // The completions run on the client's thread. They hold only the platform, which outlives the
-    // controller, and a pointer they never follow there: all controller work is queued.
-    remote.fetch([&platform = platform_, menu = this](platform::RemoteFetchStatus status,
-                                                      std::optional<platform::RemoteError> error) {
+    remoteConfig_.setMinimumFetchInterval(0);
+    // The completions run on the client's thread. They hold only platform parts, which outlive
+    // the controller, and a pointer they never follow there: all controller work is queued.
+    const ClientThreadParts parts{remoteConfig_, bundle_, output_, runLoop_};
+    remoteConfig_.fetch([parts, check = this](platform::RemoteFetchStatus status,
+                                              std::optional<platform::RemoteError> error) {
         if (status != platform::RemoteFetchStatus::Success) {
-            reportFetchFailure(platform.output(), error);
+            reportFetchFailure(parts.output, error);
             return;
         }
-        platform.remoteConfig().activate(
-            [&platform, menu](bool, std::optional<platform::RemoteError>) {
-                decideOnRemoteConfig(platform, menu);
-            });
+        parts.remoteConfig.activate([parts, check](bool, std::optional<platform::RemoteError>) {
+            decideOnRemoteConfig(parts, check);
+        });
     });
 }
 
-void Menu::decideOnRemoteConfig(platform::Platform& platform, Menu* menu) {
-    platform::RemoteConfig& remote = platform.remoteConfig();
-    const update::UpdateDecision decision =
-        update::decideUpdate(remote.jsonValue("config"), remote.stringValue("latestVersion"),
-                             platform.bundle().shortVersionString().value_or(""));
+void UpdateCheck::decideOnRemoteConfig(ClientThreadParts parts, UpdateCheck* check) {
+    const UpdateDecision decision = decideUpdate(parts.remoteConfig.jsonValue("config"),
+                                                 parts.remoteConfig.stringValue("latestVersion"),
+                                                 parts.bundle.shortVersionString().value_or(""));
     switch (decision.verdict) {
-        case update::UpdateVerdict::Required:
-            platform.output().writeLine("Update required");
-            platform.runLoop().dispatchAsync([menu, text = decision.informativeText] {
-                menu->updateRequired = true;
-                menu->setStatus(false, ReloadMenu::Yes);
-                menu->updateStatusItemIcon();
-                menu->showModal(std::string(update::kUpdateRequiredTitle), text, true);
+        case UpdateVerdict::Required:
+            parts.output.writeLine("Update required");
+            parts.runLoop.dispatchAsync([check, text = decision.informativeText] {
+                check->updateRequired_ = true;
+                check->enableState_.setStatus(false, menu::ReloadMenu::Yes);
+                check->statusIcon_.updateStatusItemIcon();
+                check->notice_.showModal(std::string(kUpdateRequiredTitle), text, UpdateMenu::Yes);
             });
             break;
-        case update::UpdateVerdict::Available:
-            platform.runLoop().dispatchAsync([menu, text = decision.informativeText] {
-                menu->updateAvailable = true;
-                menu->setStatus(false, ReloadMenu::Yes);
-                menu->showModal(std::string(update::kUpdateAvailableTitle), text, true);
+        case UpdateVerdict::Available:
+            parts.runLoop.dispatchAsync([check, text = decision.informativeText] {
+                check->updateAvailable_ = true;
+                check->enableState_.setStatus(false, menu::ReloadMenu::Yes);
+                check->notice_.showModal(std::string(kUpdateAvailableTitle), text, UpdateMenu::Yes);
             });
             break;
-        case update::UpdateVerdict::None:
+        case UpdateVerdict::None:
             break;
     }
 }
 
-bool Menu::compareVersions(std::string_view latest, std::string_view current) {
-    return update::compareVersions(latest, current);
-}
-
-}  // namespace wl::core
+}  // namespace wl::update

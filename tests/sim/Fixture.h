@@ -21,7 +21,7 @@ protected:
     void launch() { app::main(desktop); }
 
     app::AppDelegate& delegate() { return *app::delegate(); }
-    core::Menu& menu() { return *app::delegate()->menu; }
+    core::Menu& menu() { return **app::delegate()->menu; }
     const std::vector<std::string>& lines() const { return desktop.outputLines(); }
 
     sim::SimDesktop desktop;

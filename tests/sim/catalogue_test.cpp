@@ -15,7 +15,7 @@ class Catalogue : public SimFixture {
 protected:
     std::vector<std::string> names() {
         std::vector<std::string> result;
-        for (const core::InstalledApplication& app : menu().fetchInstalledApplications()) {
+        for (const menu::InstalledApplication& app : menu().fetchInstalledApplications()) {
             result.push_back(app.name);
         }
         return result;
@@ -38,7 +38,7 @@ TEST_F(Catalogue, ListsSortsAndNamesEntriesOfTheApplicationsFolder) {
     std::ofstream(desktop.applicationsFolder() / "Script.app") << "#!/bin/sh\n";
     launch();
 
-    const std::vector<core::InstalledApplication> catalogue = menu().fetchInstalledApplications();
+    const std::vector<menu::InstalledApplication> catalogue = menu().fetchInstalledApplications();
 
     // Composed-form byte order: case-sensitive, "Cafi" before "Café" (whichever way it is
     // spelled); equal names keep their listing order.
@@ -58,7 +58,7 @@ TEST_F(Catalogue, ListsSortsAndNamesEntriesOfTheApplicationsFolder) {
 TEST_F(Catalogue, FolderThatCannotBeListedGivesNoEntries) {
     desktop.addInstalledEntry("Foo.app");
     launch();
-    const std::int64_t fooTag = core::Menu::tagForName("Foo");
+    const std::int64_t fooTag = menu::Catalogue::tagForName("Foo");
     ASSERT_EQ(names(), std::vector<std::string>{"Foo"});
 
     std::filesystem::remove_all(desktop.applicationsFolder());
@@ -74,7 +74,7 @@ TEST_F(Catalogue, EmptyFolderGivesNoEntries) {
     desktop.addInstalledEntry("Utilities");
     launch();
     EXPECT_TRUE(names().empty());
-    EXPECT_EQ(menu().fetchAppNameByTag(core::Menu::tagForName("")), std::nullopt);
+    EXPECT_EQ(menu().fetchAppNameByTag(menu::Catalogue::tagForName("")), std::nullopt);
 }
 
 TEST_F(Catalogue, TagsResolveAgainstTheFolderAsItIsNow) {
@@ -85,16 +85,18 @@ TEST_F(Catalogue, TagsResolveAgainstTheFolderAsItIsNow) {
     launch();
 
     for (const std::string& name : names()) {
-        EXPECT_EQ(menu().fetchAppNameByTag(core::Menu::tagForName(name)), name);
+        EXPECT_EQ(menu().fetchAppNameByTag(menu::Catalogue::tagForName(name)), name);
     }
     // Canonically equivalent spellings share a tag; the listed spelling is what comes back.
-    EXPECT_EQ(core::Menu::tagForName(kCafeComposed), core::Menu::tagForName(kCafeDecomposed));
-    EXPECT_EQ(menu().fetchAppNameByTag(core::Menu::tagForName(kCafeComposed)), kCafeDecomposed);
-    EXPECT_NE(core::Menu::tagForName("Alpha"), core::Menu::tagForName("alpha"));
+    EXPECT_EQ(menu::Catalogue::tagForName(kCafeComposed),
+              menu::Catalogue::tagForName(kCafeDecomposed));
+    EXPECT_EQ(menu().fetchAppNameByTag(menu::Catalogue::tagForName(kCafeComposed)),
+              kCafeDecomposed);
+    EXPECT_NE(menu::Catalogue::tagForName("Alpha"), menu::Catalogue::tagForName("alpha"));
 
     desktop.removeInstalledEntry("Zeta.app");
-    EXPECT_EQ(menu().fetchAppNameByTag(core::Menu::tagForName("Zeta")), std::nullopt);
-    EXPECT_EQ(menu().fetchAppNameByTag(core::Menu::tagForName("Alpha")), "Alpha");
+    EXPECT_EQ(menu().fetchAppNameByTag(menu::Catalogue::tagForName("Zeta")), std::nullopt);
+    EXPECT_EQ(menu().fetchAppNameByTag(menu::Catalogue::tagForName("Alpha")), "Alpha");
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(CloseClick, OnlySingleWindowApplicationsAreWatched) {
     // Down to one window, it is watched from the next rebuild on, not before.
     desktop.removeWindow(first);
     desktop.runUntilIdle();
-    EXPECT_EQ(delegate().observers.size(), 1u);
+    EXPECT_EQ(delegate().observers->size(), 1u);
     desktop.takeOutputLines();
     desktop.quitApplication(single.pid);
     desktop.runUntilIdle();
@@ -223,7 +223,7 @@ TEST_F(CloseClick, ARebuildInsideACallbackDropsQueuedCallbacksSafely) {
     desktop.runUntilIdle();
     EXPECT_THAT(linesStartingWith("DEBUG: Callback"), ElementsAre(kTextEditCallback));
     EXPECT_THAT(desktop.terminationRequests(), ElementsAre(textEdit.pid));
-    EXPECT_EQ(delegate().observers.size(), 1u);
+    EXPECT_EQ(delegate().observers->size(), 1u);
 }
 
 struct FailureCase {
@@ -273,7 +273,7 @@ TEST_P(RegistrationFailure, WritesItsLineAndRegistersNothing) {
     desktop.injectFailure(textEdit.pid, GetParam().call, GetParam().kind);
     startTracking();
     EXPECT_EQ(lines(), GetParam().lines);
-    EXPECT_THAT(delegate().observers, IsEmpty());
+    EXPECT_THAT(*delegate().observers, IsEmpty());
     EXPECT_EQ(desktop.sourcesOnRunLoop(), 0u);
     EXPECT_EQ(desktop.registeredNotificationCount(), 0u);
 }
@@ -323,7 +323,7 @@ TEST_F(CloseClick, AFailedNotificationKeepsAnObserverThatNeverCallsBack) {
     EXPECT_THAT(lines(), ElementsAre(kObservingTextEdit,
                                      "WARNING: Failed to add notification 'AXValueChanged' for "
                                      "close button in app 'TextEdit'"));
-    EXPECT_EQ(delegate().observers.size(), 1u);
+    EXPECT_EQ(delegate().observers->size(), 1u);
     EXPECT_EQ(desktop.sourcesOnRunLoop(), 1u);
 
     desktop.takeOutputLines();
@@ -353,18 +353,18 @@ TEST_F(CloseClick, RejectsAMissingOrMalformedContext) {
     call(nullptr);
     EXPECT_THAT(lines(), ElementsAre("ERROR: Context is nil"));
 
-    const app::CloseButtonContext complete{
+    const watch::CloseButtonContext complete{
         {"appName", std::string("TextEdit")},
         {"startXY", Point{100, 850}},
         {"endXY", Point{112, 838}},
         {"pid", platform::Pid{100}},
     };
     for (const char* key : {"appName", "startXY", "endXY", "pid"}) {
-        app::CloseButtonContext missing = complete;
+        watch::CloseButtonContext missing = complete;
         missing.erase(key);
-        app::CloseButtonContext mistyped = complete;
-        mistyped[key] = std::string(key) == "appName" ? app::ContextValue{Point{}}
-                                                      : app::ContextValue{std::string("x")};
+        watch::CloseButtonContext mistyped = complete;
+        mistyped[key] = std::string(key) == "appName" ? watch::ContextValue{Point{}}
+                                                      : watch::ContextValue{std::string("x")};
         desktop.takeOutputLines();
         call(&missing);
         call(&mistyped);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FieldTestPeer.h"
 #include "Fixture.h"
 #include "MenuTestSupport.h"
 
@@ -70,7 +71,7 @@ TEST_F(EnableState, IconFollowsTheSwitchesAndSettingsAreSavedAtOnce) {
     menu().updateIcon("\u200eFoo\n");
     desktop.runUntilIdle();
     EXPECT_EQ(desktop.statusIcon(), "blacklist");
-    menu().setStatus(true, core::ReloadMenu::No);
+    menu().setStatus(true, menu::ReloadMenu::No);
     desktop.runUntilIdle();
     EXPECT_EQ(desktop.statusIcon(), "enable");
 
@@ -79,26 +80,26 @@ TEST_F(EnableState, IconFollowsTheSwitchesAndSettingsAreSavedAtOnce) {
 
 TEST_F(EnableState, IconShowsTheStateWhenTheStepRunsAt20Points) {
     launchEnabled();
-    menu().setStatus(false, core::ReloadMenu::No);
-    menu().setStatus(true, core::ReloadMenu::No);
+    menu().setStatus(false, menu::ReloadMenu::No);
+    menu().setStatus(true, menu::ReloadMenu::No);
     const std::size_t before = desktop.statusIconHistory().size();
     desktop.runUntilIdle();
 
     const std::vector<std::string> history = desktop.statusIconHistory();
     EXPECT_EQ(std::vector<std::string>(history.begin() + before, history.end()),
               (std::vector<std::string>{"enable", "enable"}));
-    EXPECT_EQ(menu().enableIcon->size(), (platform::Size{20, 20}));
-    EXPECT_EQ(menu().disableIcon->size(), (platform::Size{20, 20}));
+    EXPECT_EQ((*menu().enableIcon)->size(), (platform::Size{20, 20}));
+    EXPECT_EQ((*menu().disableIcon)->size(), (platform::Size{20, 20}));
 }
 
 TEST_F(EnableState, RequiredUpdateForcesTheSwitchOff) {
     launchEnabled();
-    menu().updateRequired = true;
+    core::FieldTestPeer::set(menu().updateRequired, true);
 
     flipGlobal(ControlState::On);
-    menu().setStatus(true, core::ReloadMenu::Yes);
+    menu().setStatus(true, menu::ReloadMenu::Yes);
 
-    EXPECT_FALSE(menu().isEnabled);
+    EXPECT_FALSE(*menu().isEnabled);
     EXPECT_EQ(storedBool(desktop, "isEnabled"), false);
     desktop.runUntilIdle();
     EXPECT_EQ(desktop.statusIcon(), "disable");
@@ -115,7 +116,7 @@ TEST_F(EnableState, SwitchOfARemovedApplicationChangesNothing) {
     flip(fooSwitch, ControlState::On);
     desktop.runUntilIdle();
 
-    EXPECT_TRUE(menu().blacklistedApps.empty());
+    EXPECT_TRUE(menu().blacklistedApps->empty());
     EXPECT_EQ(desktop.defaultsWriteCount(), writesBefore);
     EXPECT_EQ(desktop.statusIconHistory().size(), iconsBefore);
 }
@@ -123,7 +124,7 @@ TEST_F(EnableState, SwitchOfARemovedApplicationChangesNothing) {
 TEST_F(EnableState, WithoutAButtonNoIconIsEverShown) {
     desktop.setStatusItemHasButton(false);
     launch();
-    menu().setStatus(false, core::ReloadMenu::Yes);
+    menu().setStatus(false, menu::ReloadMenu::Yes);
     menu().updateIcon("Foo");
     menu().updateStatusItemIcon();
     desktop.runUntilIdle();

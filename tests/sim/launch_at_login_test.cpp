@@ -32,7 +32,7 @@ TEST_P(LaunchAtLogin, RegistersAndWritesTheOutcome) {
     desktop.setLoginRegistrationError(c.registrationError);
     desktop.setBundleIdentifier(c.bundleIdentifier);
     desktop.setLegacyLoginResult(c.legacyResult);
-    system::Permission permission(desktop);
+    system::Permission permission(desktop.bundle(), desktop.loginItems(), desktop.output());
 
     permission.enableLaunchAtStartup();
     // Every launch asks again, whatever the previous answer was.

@@ -27,32 +27,32 @@ TEST_F(Launch, SetsUpTheDelegateInOrder) {
     EXPECT_EQ(desktop.activationPolicy(), platform::ActivationPolicy::Accessory);
     EXPECT_EQ(desktop.trustPromptCount(), 1);
     EXPECT_EQ(desktop.loginRegistrations(), 1);
-    ASSERT_NE(delegate().menu, nullptr);
-    ASSERT_NE(delegate().permissions, nullptr);
-    EXPECT_EQ(delegate().screen, (platform::Size{1440, 900}));
+    ASSERT_NE(*delegate().menu, nullptr);
+    ASSERT_NE(*delegate().permissions, nullptr);
+    EXPECT_EQ(*delegate().screen, (platform::Size{1440, 900}));
     EXPECT_EQ(delegate().processId, 0);
-    EXPECT_EQ(delegate().clickLocation, (platform::Point{0, 0}));
-    EXPECT_TRUE(delegate().observers.empty());
+    EXPECT_EQ(*delegate().clickLocation, (platform::Point{0, 0}));
+    EXPECT_TRUE(delegate().observers->empty());
 }
 
 TEST_F(Launch, ConstructsTheMenuControllerInOrder) {
     desktop.setDefault("isEnabled", {false});
     launch();
 
-    EXPECT_EQ(menu().enableIcon->description(), "enable");
-    EXPECT_EQ(menu().disableIcon->description(), "disable");
-    EXPECT_EQ(menu().blacklistIcon->description(), "blacklist");
+    EXPECT_EQ((*menu().enableIcon)->description(), "enable");
+    EXPECT_EQ((*menu().disableIcon)->description(), "disable");
+    EXPECT_EQ((*menu().blacklistIcon)->description(), "blacklist");
     EXPECT_EQ(desktop.remoteFetchCount(), 1);
-    ASSERT_NE(menu().statusItem, nullptr);
+    ASSERT_NE(*menu().statusItem, nullptr);
     EXPECT_GE(desktop.menusAttached(), 1);
     // Settings were loaded before the first menu build saved them: the stored false survives,
     // where a build before loading would have saved the initial true.
-    EXPECT_FALSE(menu().isEnabled);
+    EXPECT_FALSE(*menu().isEnabled);
     EXPECT_TRUE(std::get<bool>(desktop.storedDefault("isEnabled")->value) == false);
     // The permission watch is running: it works on the controller two seconds later.
     desktop.setTrusted(true);
     desktop.advance(2.0);
-    EXPECT_TRUE(menu().isEnabled);
+    EXPECT_TRUE(*menu().isEnabled);
 }
 
 TEST_F(Launch, TrustedAtLaunchStartsTrackingAtTheFirstTickNotDuringLaunch) {
@@ -66,7 +66,7 @@ TEST_F(Launch, TrustedAtLaunchStartsTrackingAtTheFirstTickNotDuringLaunch) {
     EXPECT_FALSE(hasLine(lines(), kObservingNotes));
     desktop.advance(0.001);
     EXPECT_TRUE(hasLine(lines(), kObservingNotes));
-    EXPECT_EQ(delegate().observers.size(), 1u);
+    EXPECT_EQ(delegate().observers->size(), 1u);
 }
 
 TEST_F(Launch, NeverTrustedKeepsTickingEverySecondAndWritesNothing) {
@@ -80,7 +80,7 @@ TEST_F(Launch, NeverTrustedKeepsTickingEverySecondAndWritesNothing) {
     desktop.advance(1.0);
     EXPECT_EQ(desktop.trustQueryCount() - before, 1);
     EXPECT_TRUE(lines().empty());
-    EXPECT_TRUE(delegate().observers.empty());
+    EXPECT_TRUE(delegate().observers->empty());
 }
 
 TEST_F(Launch, TrustGrantedLaterStartsTrackingOnceAtTheNextTick) {
@@ -109,7 +109,7 @@ TEST_F(Launch, WithoutAMainScreenRectanglesUseHeightZero) {
     desktop.setDefault("isEnabled", {true});
     desktop.setTrusted(true);
     launch();
-    EXPECT_EQ(delegate().screen, (platform::Size{0, 0}));
+    EXPECT_EQ(*delegate().screen, (platform::Size{0, 0}));
     desktop.advance(2.0);
 
     desktop.press({106, -56});
@@ -132,11 +132,11 @@ TEST_F(Launch, FollowsScreenConfigurationChanges) {
 
     desktop.setMainScreen(platform::Size{1920, 1080});
     desktop.runUntilIdle();
-    EXPECT_EQ(delegate().screen, (platform::Size{1920, 1080}));
+    EXPECT_EQ(*delegate().screen, (platform::Size{1920, 1080}));
 
     desktop.setMainScreen(std::nullopt);
     desktop.runUntilIdle();
-    EXPECT_EQ(delegate().screen, (platform::Size{0, 0}));
+    EXPECT_EQ(*delegate().screen, (platform::Size{0, 0}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FieldTestPeer.h"
 #include "Fixture.h"
 #include "MenuTestSupport.h"
 #include "core/Diagnostics.h"
@@ -19,8 +20,8 @@ TEST_F(Notice, IsQueuedAndOpensTheDownloadPageOnlyFromItsButton) {
     desktop.runUntilIdle();
     desktop.setNextAlertAnswers({1000, 1001});
 
-    menu().showModal("Update Available", "Plain <i>text</i>", true);
-    menu().showModal("Update Available", "Dismissed", true);
+    menu().showModal("Update Available", "Plain <i>text</i>", update::UpdateMenu::Yes);
+    menu().showModal("Update Available", "Dismissed", update::UpdateMenu::Yes);
     EXPECT_TRUE(desktop.alertsShown().empty()) << "shown from the main queue, not in the call";
     desktop.runUntilIdle();
 
@@ -32,13 +33,13 @@ TEST_F(Notice, IsQueuedAndOpensTheDownloadPageOnlyFromItsButton) {
     EXPECT_EQ(first.buttons, std::vector<std::string>{"Download the new version"});
     EXPECT_EQ(desktop.openedURLs(), std::vector<std::string>{"https://wickerlane.app/#download"});
     // The notice leaves the controller alone: flags and menu are the update check's.
-    EXPECT_FALSE(menu().updateAvailable);
+    EXPECT_FALSE(*menu().updateAvailable);
 }
 
 TEST_F(Notice, DownloadItemsOpenThePageEveryTimeAndStay) {
     launch();
-    menu().updateRequired = true;
-    menu().updateAvailable = true;
+    core::FieldTestPeer::set(menu().updateRequired, true);
+    core::FieldTestPeer::set(menu().updateAvailable, true);
     menu().setupMenu();
 
     for (const char* title :
@@ -49,7 +50,7 @@ TEST_F(Notice, DownloadItemsOpenThePageEveryTimeAndStay) {
 
     EXPECT_EQ(desktop.openedURLs(),
               std::vector<std::string>(4, "https://wickerlane.app/#download"));
-    EXPECT_TRUE(menu().updateRequired && menu().updateAvailable);
+    EXPECT_TRUE(*menu().updateRequired && *menu().updateAvailable);
     EXPECT_NE(desktop.menuItemTitled("Update available, download here"), nullptr);
 }
 

@@ -31,7 +31,7 @@ TEST_F(PermissionWatch, MissingPermissionHoldsTheSwitchOffAndRebuildsOnlyWhenItW
     const int menus = desktop.menusAttached();
 
     desktop.advance(2.0);
-    EXPECT_FALSE(menu().isEnabled);
+    EXPECT_FALSE(*menu().isEnabled);
     EXPECT_EQ(storedBool(desktop, "isEnabled"), false);
     EXPECT_EQ(desktop.menusAttached(), menus + 1);
 
@@ -42,7 +42,7 @@ TEST_F(PermissionWatch, MissingPermissionHoldsTheSwitchOffAndRebuildsOnlyWhenItW
     desktop.globalSwitch()->state = platform::ui::ControlState::On;
     desktop.globalSwitch()->perform();
     desktop.advance(2.0);
-    EXPECT_FALSE(menu().isEnabled);
+    EXPECT_FALSE(*menu().isEnabled);
     EXPECT_EQ(desktop.menusAttached(), menus + 2);
     EXPECT_EQ(desktop.globalSwitch()->state, platform::ui::ControlState::Off);
 }
@@ -67,7 +67,7 @@ TEST_F(PermissionWatch, GrantedPermissionSwitchesOnRebuildsAndEndsTheWatch) {
     desktop.setTrusted(true);
     desktop.advance(2.0);
 
-    EXPECT_TRUE(menu().isEnabled);
+    EXPECT_TRUE(*menu().isEnabled);
     EXPECT_EQ(storedBool(desktop, "isEnabled"), true);
     EXPECT_EQ(desktop.menusAttached(), menus + 1);
     EXPECT_EQ(desktop.menuItemTitled(kAccessibilityNotice), nullptr);
@@ -76,10 +76,10 @@ TEST_F(PermissionWatch, GrantedPermissionSwitchesOnRebuildsAndEndsTheWatch) {
     // Ended: losing the permission again changes nothing until a watch is started anew.
     desktop.setTrusted(false);
     EXPECT_EQ(writesDuringNextTick(), 0);
-    EXPECT_TRUE(menu().isEnabled);
+    EXPECT_TRUE(*menu().isEnabled);
     menu().watchPermissions();
     EXPECT_GT(writesDuringNextTick(), 0);
-    EXPECT_FALSE(menu().isEnabled);
+    EXPECT_FALSE(*menu().isEnabled);
 }
 
 TEST_F(PermissionWatch, PermissionGrantedBetweenTheTwoQueriesOfATick) {
@@ -92,7 +92,7 @@ TEST_F(PermissionWatch, PermissionGrantedBetweenTheTwoQueriesOfATick) {
     desktop.advance(0.5);
 
     // Off (a rebuild: the switch was on), then on (another: it was off by then); the watch ends.
-    EXPECT_TRUE(menu().isEnabled);
+    EXPECT_TRUE(*menu().isEnabled);
     EXPECT_EQ(desktop.menusAttached(), menus + 2);
     desktop.setTrusted(false);
     EXPECT_EQ(writesDuringNextTick(), 0);
@@ -103,13 +103,13 @@ TEST_F(PermissionWatch, RequiredUpdateKeepsTheSwitchOffWhenThePermissionArrives)
     launchUntrusted(true);
     desktop.waitForRemoteCompletions();
     desktop.runUntilIdle();
-    ASSERT_TRUE(menu().updateRequired);
+    ASSERT_TRUE(*menu().updateRequired);
     const int menus = desktop.menusAttached();
 
     desktop.setTrusted(true);
     desktop.advance(2.0);
 
-    EXPECT_FALSE(menu().isEnabled);
+    EXPECT_FALSE(*menu().isEnabled);
     EXPECT_EQ(storedBool(desktop, "isEnabled"), false);
     EXPECT_EQ(desktop.menusAttached(), menus + 1);
     EXPECT_EQ(desktop.statusIcon(), "disable");

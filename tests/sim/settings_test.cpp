@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FieldTestPeer.h"
 #include "Fixture.h"
 #include "core/Diagnostics.h"
 #include "platform/sim/runner/StoredValues.h"
@@ -50,8 +51,8 @@ using Settings = SimFixture;
 
 TEST_F(Settings, FirstStartIsOffWithNoExclusionsAndTheFirstBuildStoresThat) {
     launch();
-    EXPECT_FALSE(menu().isEnabled);
-    EXPECT_TRUE(menu().blacklistedApps.empty());
+    EXPECT_FALSE(*menu().isEnabled);
+    EXPECT_TRUE(menu().blacklistedApps->empty());
     EXPECT_FALSE(storedIsEnabled(desktop));
     EXPECT_TRUE(storedNames(desktop).empty());
 }
@@ -60,8 +61,8 @@ TEST_F(Settings, StoredValuesAreLoadedAndDuplicatesCollapse) {
     desktop.setDefault("isEnabled", {true});
     desktop.setDefault("blacklistedApps", stringArray({"Mail", "Notes", "Mail"}));
     launch();
-    EXPECT_TRUE(menu().isEnabled);
-    EXPECT_EQ(menu().blacklistedApps, (std::set<std::string>{"Mail", "Notes"}));
+    EXPECT_TRUE(*menu().isEnabled);
+    EXPECT_EQ(*menu().blacklistedApps, (std::set<std::string>{"Mail", "Notes"}));
     EXPECT_EQ(storedNames(desktop), (std::multiset<std::string>{"Mail", "Notes"}));
 }
 
@@ -71,8 +72,8 @@ TEST_P(MistypedSettings, ReadAsOffAndEmptyAndAreOverwrittenAtTheFirstSave) {
     desktop.setDefault("isEnabled", {std::string("yes")});
     desktop.setDefault("blacklistedApps", GetParam());
     launch();
-    EXPECT_FALSE(menu().isEnabled);
-    EXPECT_TRUE(menu().blacklistedApps.empty());
+    EXPECT_FALSE(*menu().isEnabled);
+    EXPECT_TRUE(menu().blacklistedApps->empty());
     EXPECT_FALSE(storedIsEnabled(desktop));
     EXPECT_TRUE(storedNames(desktop).empty());
 }
@@ -84,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(SingleStringOrNumberInArray, MistypedSettings,
 
 TEST_F(Settings, SaveWritesBothKeysEveryTime) {
     launch();
-    menu().isEnabled = true;
-    menu().blacklistedApps = {"Mail"};
+    core::FieldTestPeer::set(menu().isEnabled, true);
+    core::FieldTestPeer::set(menu().blacklistedApps, std::set<std::string>{"Mail"});
     const int writes = desktop.defaultsWriteCount();
     menu().saveSettings();
     EXPECT_EQ(desktop.defaultsWriteCount() - writes, 2);

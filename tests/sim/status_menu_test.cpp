@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "FieldTestPeer.h"
 #include "Fixture.h"
 #include "MenuTestSupport.h"
 
@@ -58,7 +59,7 @@ separator
 item "Quit" action=quitApp key=q
 )"));
     const auto label = std::dynamic_pointer_cast<platform::ui::Label>(
-        menu().toggleMenuItem->view->subviews().at(0));
+        (*menu().toggleMenuItem)->view->subviews().at(0));
     ASSERT_TRUE(label);
     EXPECT_FALSE(label->editable || label->bordered || label->selectable);
 }
@@ -81,8 +82,8 @@ TEST_P(StatusMenuNotices, ComeFirstAndDisableTheSwitchesWhileAnUpdateIsRequired)
     desktop.setTrusted(c.trusted);
     desktop.setShortVersion(std::nullopt);
     launchWithStoredSwitch(true);
-    menu().updateRequired = c.updateRequired;
-    menu().updateAvailable = c.updateAvailable;
+    core::FieldTestPeer::set(menu().updateRequired, c.updateRequired);
+    core::FieldTestPeer::set(menu().updateAvailable, c.updateAvailable);
 
     menu().setupMenu();
 
@@ -145,12 +146,12 @@ item "Quit" action=quitApp key=q
 
 TEST_F(StatusMenu, BuildAppliesAndSavesTheStateItShows) {
     launchWithStoredSwitch(true);
-    menu().updateRequired = true;
+    core::FieldTestPeer::set(menu().updateRequired, true);
     const int writesBefore = desktop.defaultsWriteCount();
 
     menu().setupMenu();
 
-    EXPECT_FALSE(menu().isEnabled);
+    EXPECT_FALSE(*menu().isEnabled);
     EXPECT_EQ(storedBool(desktop, "isEnabled"), false);
     EXPECT_GT(desktop.defaultsWriteCount(), writesBefore);
     desktop.runUntilIdle();
@@ -202,7 +203,7 @@ TEST_F(StatusMenu, StatusItemWithoutAButtonIsNeverBuilt) {
     desktop.runUntilIdle();
 
     EXPECT_EQ(desktop.menusAttached(), 0);
-    EXPECT_EQ(menu().toggleMenuItem, nullptr);
+    EXPECT_EQ(*menu().toggleMenuItem, nullptr);
     EXPECT_EQ(desktop.defaultsWriteCount(), 0);
     EXPECT_TRUE(desktop.iconRequests().empty());
     EXPECT_TRUE(desktop.statusIconHistory().empty());
@@ -231,7 +232,7 @@ TEST_F(StatusMenu, RowsOfAReplacedMenuStillReceiveTheirIcons) {
 
 TEST_F(StatusMenu, ItemsSendTheirActionsToTheController) {
     launch();
-    menu().updateAvailable = true;
+    core::FieldTestPeer::set(menu().updateAvailable, true);
     menu().setupMenu();
 
     desktop.menuItemTitled("\u26a0 You MUST Enable Accessibility Permissions here")->perform();

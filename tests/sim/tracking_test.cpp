@@ -24,7 +24,7 @@ TEST_F(Tracking, ACloseAfterTheDelayedObservationTerminatesOnce) {
     startTracking();
     desktop.activateApplication(mail.pid);
     desktop.advance(2.0);
-    EXPECT_EQ(delegate().observers.size(), 3u);
+    EXPECT_EQ(delegate().observers->size(), 3u);
 
     desktop.takeOutputLines();
     closeWithPressAt({306, 844}, mail.window);
@@ -42,15 +42,15 @@ TEST_F(Tracking, ActivationWhileUntrustedLeavesObserversAndStartsAPermissionWatc
     desktop.activateApplication(mail.pid);
     desktop.runUntilIdle();
     EXPECT_THAT(lines(), ElementsAre("ERROR: Accessibility permissions not granted"));
-    EXPECT_EQ(delegate().observers.size(), 2u);
+    EXPECT_EQ(delegate().observers->size(), 2u);
     EXPECT_EQ(desktop.sourcesOnRunLoop(), 2u);
 
     // The watch switches closing off while trust is missing and back on when it returns.
     desktop.advance(2.0);
-    EXPECT_FALSE(menu().isEnabled);
+    EXPECT_FALSE(*menu().isEnabled);
     desktop.setTrusted(true);
     desktop.advance(2.0);
-    EXPECT_TRUE(menu().isEnabled);
+    EXPECT_TRUE(*menu().isEnabled);
 }
 
 TEST_F(Tracking, TheLastGlobalPressIsRecordedButNotPressesOnItsOwnMenu) {
@@ -58,16 +58,16 @@ TEST_F(Tracking, TheLastGlobalPressIsRecordedButNotPressesOnItsOwnMenu) {
     launch();
     desktop.press({5, 5});
     desktop.runUntilIdle();
-    EXPECT_EQ(delegate().clickLocation, (platform::Point{0, 0})) << "no monitor before tracking";
+    EXPECT_EQ(*delegate().clickLocation, (platform::Point{0, 0})) << "no monitor before tracking";
 
     desktop.advance(1.0);
     desktop.press({10, 20});
     desktop.press({30.5, -40});
     desktop.runUntilIdle();
-    EXPECT_EQ(delegate().clickLocation, (platform::Point{30.5, -40}));
+    EXPECT_EQ(*delegate().clickLocation, (platform::Point{30.5, -40}));
     desktop.pressOnOwnMenu({50, 60});
     desktop.runUntilIdle();
-    EXPECT_EQ(delegate().clickLocation, (platform::Point{30.5, -40}));
+    EXPECT_EQ(*delegate().clickLocation, (platform::Point{30.5, -40}));
 }
 
 }  // namespace

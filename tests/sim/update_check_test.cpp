@@ -68,8 +68,8 @@ TEST_P(FailedFetch, WritesTwoLinesAndChangesNothing) {
     ASSERT_NE(notFetched, lines().end());
     ASSERT_NE(notFetched + 1, lines().end());
     EXPECT_EQ(*(notFetched + 1), GetParam().errorLine);
-    EXPECT_FALSE(menu().updateRequired || menu().updateAvailable);
-    EXPECT_TRUE(menu().isEnabled);
+    EXPECT_FALSE(*menu().updateRequired || *menu().updateAvailable);
+    EXPECT_TRUE(*menu().isEnabled);
     EXPECT_TRUE(desktop.alertsShown().empty());
     EXPECT_EQ(desktop.menusAttached(), 1);
 }
@@ -103,17 +103,17 @@ TEST_P(UpdateOutcome, SetsTheFlagSwitchesOffRebuildsAndShowsOneNotice) {
     desktop.setRemoteValue("latestVersion", std::string(c.latest));
     launchAndSettle();
 
-    EXPECT_EQ(menu().updateRequired, c.required);
-    EXPECT_EQ(menu().updateAvailable, c.available);
+    EXPECT_EQ(*menu().updateRequired, c.required);
+    EXPECT_EQ(*menu().updateAvailable, c.available);
     EXPECT_EQ(count("Update required"), c.required ? 1 : 0);
     EXPECT_EQ(desktop.menuItemTitled(kRequiredNotice) != nullptr, c.required);
     EXPECT_EQ(desktop.menuItemTitled(kAvailableNotice) != nullptr, c.available);
     if (c.alertTitle == nullptr) {
         EXPECT_TRUE(desktop.alertsShown().empty());
-        EXPECT_TRUE(menu().isEnabled);
+        EXPECT_TRUE(*menu().isEnabled);
         return;
     }
-    EXPECT_FALSE(menu().isEnabled);
+    EXPECT_FALSE(*menu().isEnabled);
     EXPECT_EQ(storedBool(desktop, "isEnabled"), false);
     EXPECT_EQ(desktop.statusIcon(), "disable");
     ASSERT_EQ(desktop.alertsShown().size(), 1u);
@@ -126,7 +126,7 @@ TEST_P(UpdateOutcome, SetsTheFlagSwitchesOffRebuildsAndShowsOneNotice) {
 
     // A required update keeps the behaviour off; an available one lets the user switch it on.
     switchOnFromTheMenu();
-    EXPECT_EQ(menu().isEnabled, !c.required);
+    EXPECT_EQ(*menu().isEnabled, !c.required);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,8 +155,8 @@ TEST_F(UpdateCheck, WithoutARunningVersionAnyPositiveLatestIsNewer) {
     desktop.setRemoteValue("config", R"({"": {"status": true}})");
     desktop.setRemoteValue("latestVersion", "0.0.1");
     launchAndSettle();
-    EXPECT_TRUE(menu().updateAvailable);
-    EXPECT_FALSE(menu().updateRequired);
+    EXPECT_TRUE(*menu().updateAvailable);
+    EXPECT_FALSE(*menu().updateRequired);
 }
 
 TEST_F(UpdateCheck, FetchesOnceFromTheServiceItself) {

@@ -96,7 +96,7 @@ private:
 void buildAndOpen(wl::core::Menu& menu, MenuBuildPlatform& platform) {
     menu.setupMenu();
     platform.sim().runUntilIdle();
-    auto& item = static_cast<qt::QtStatusItem&>(*menu.statusItem);
+    auto& item = static_cast<qt::QtStatusItem&>(**menu.statusItem);
     QMenu& top = item.qMenu();
     item.popUpMenu(QPoint(0, 0));
     QMenu* submenu = nullptr;

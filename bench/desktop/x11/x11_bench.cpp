@@ -105,7 +105,7 @@ void BM_MonitorAllApps(benchmark::State& state) {
     for (auto _ : state) {
         scene->delegate->monitorAllApps();
     }
-    state.counters["registrations"] = static_cast<double>(scene->delegate->observers.size());
+    state.counters["registrations"] = static_cast<double>(scene->delegate->observers->size());
 }
 
 // What a backend without a mirror would do at every rebuild: read the client list, then for every

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "platform/Settings.h"
 #include "platform/desktop/qt/HelpPage.h"
 
 namespace wl::desktop::app {
@@ -24,8 +25,8 @@ DesktopPlatform::~DesktopPlatform() = default;
 
 x11::X11DesktopOptions DesktopPlatform::x11Options() {
     x11::X11DesktopOptions options;
-    options.closeButtonSide =
-        x11::closeButtonSideFromSetting(defaults_.stringForKey("closeButtonSide"));
+    options.closeButtonSide = x11::closeButtonSideFromSetting(
+        defaults_.stringForKey(platform::keyOf(platform::Setting::CloseButtonSide)));
     options.namer = [this](std::string_view instance, std::string_view wmClass,
                            std::string_view executable) {
         return installed_.applicationName(instance, wmClass, executable);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/Diagnostics.h"
+#include "platform/Settings.h"
 #include "platform/desktop/net/BoundedJson.h"
 
 namespace wl::desktop::net {
@@ -42,8 +43,11 @@ CurlRemoteConfig::~CurlRemoteConfig() {
 }
 
 std::string CurlRemoteConfig::urlFromSettings(platform::Defaults& defaults) {
-    std::optional<std::string> url = defaults.stringForKey(kRemoteConfigURLKey);
-    return url && !url->empty() ? *url : std::string(kDefaultRemoteConfigURL);
+    using platform::Setting;
+    std::optional<std::string> url =
+        defaults.stringForKey(platform::keyOf(Setting::RemoteConfigURL));
+    return url && !url->empty() ? *url
+                                : std::string(platform::defaultTextOf(Setting::RemoteConfigURL));
 }
 
 void CurlRemoteConfig::configure() {}

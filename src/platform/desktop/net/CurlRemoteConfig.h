@@ -19,9 +19,6 @@
 
 namespace wl::desktop::net {
 
-inline constexpr std::string_view kDefaultRemoteConfigURL =
-    "https://wickerlane.app/remote-config.json";
-inline constexpr std::string_view kRemoteConfigURLKey = "remoteConfigURL";
 inline constexpr std::size_t kMaxRemoteConfigBytes = 1 << 20;
 inline constexpr int kMaxRemoteConfigRedirects = 3;
 inline constexpr std::size_t kMaxRemoteConfigDepth = 64;
@@ -51,7 +48,7 @@ public:
     CurlRemoteConfig& operator=(const CurlRemoteConfig&) = delete;
 
     // The URL the product fetches: the read-only setting "remoteConfigURL" when it is a non-empty
-    // string, else kDefaultRemoteConfigURL.
+    // string, else the setting's default.
     static std::string urlFromSettings(platform::Defaults& defaults);
 
     void configure() override;

@@ -44,8 +44,8 @@ std::optional<WindowId> Session::windowOf(Pid pid) const {
 
 std::string Session::tagName(std::int64_t tag) {
     app::AppDelegate* delegate = app::delegate();
-    if (delegate && delegate->menu) {
-        if (auto name = delegate->menu->fetchAppNameByTag(tag)) {
+    if (delegate && *delegate->menu) {
+        if (auto name = (*delegate->menu)->fetchAppNameByTag(tag)) {
             return quotedForDisplay(*name);
         }
     }

@@ -1,8 +1,10 @@
+#include "menu/StatusMenuBuilder.h"
+
 #include <algorithm>
 
-#include "core/Menu.h"
+#include "core/Exclusions.h"
 
-namespace wl::core {
+namespace wl::menu {
 
 namespace ui = platform::ui;
 
@@ -52,53 +54,65 @@ ui::ControlState stateFor(bool on) {
 
 }  // namespace
 
-void Menu::setupMenu() {
-    if (!statusItem || statusItem->button() == nullptr) {
-        return;
-    }
-    // Applies (and saves) the state the new menu shows; never asks for another rebuild.
-    setStatus(isEnabled, ReloadMenu::No);
+StatusMenuBuilder::StatusMenuBuilder(std::shared_ptr<ui::MenuItem>& toggleMenuItem, State state,
+                                     Catalogue& catalogue, MenuActions& actions,
+                                     platform::Accessibility& accessibility,
+                                     platform::TextMeasure& textMeasure, platform::Bundle& bundle,
+                                     platform::RunLoop& runLoop)
+    : toggleMenuItem_(toggleMenuItem),
+      state_(state),
+      catalogue_(catalogue),
+      actions_(actions),
+      accessibility_(accessibility),
+      textMeasure_(textMeasure),
+      bundle_(bundle),
+      runLoop_(runLoop) {}
 
+bool StatusMenuBuilder::canShowMenu() const {
+    return state_.statusItem && state_.statusItem->button() != nullptr;
+}
+
+void StatusMenuBuilder::buildMenu() {
     auto menu = std::make_shared<ui::MenuModel>();
-    toggleMenuItem = std::make_shared<ui::MenuItem>();
+    toggleMenuItem_ = std::make_shared<ui::MenuItem>();
     auto switchRow = std::make_shared<ui::View>(platform::Rect{{0, 0}, {200, 24}});
     const double rowInset = (switchRow->frame().size.height - 16) * 0.5;
 
-    if (!platform_.accessibility().isProcessTrusted()) {
+    if (!accessibility_.isProcessTrusted()) {
         addWithSeparator(*menu, actionItem(kAccessibilityNotice, "goToAccessibilitySettings",
-                                           [this] { goToAccessibilitySettings(); }));
+                                           [this] { actions_.goToAccessibilitySettings(); }));
     }
-    if (updateRequired) {
-        addWithSeparator(
-            *menu, actionItem(kUpdateRequiredNotice, "openDownload", [this] { openDownload(); }));
+    if (state_.updateRequired) {
+        addWithSeparator(*menu, actionItem(kUpdateRequiredNotice, "openDownload",
+                                           [this] { actions_.openDownload(); }));
     }
-    if (updateAvailable) {
-        addWithSeparator(
-            *menu, actionItem(kUpdateAvailableNotice, "openDownload", [this] { openDownload(); }));
+    if (state_.updateAvailable) {
+        addWithSeparator(*menu, actionItem(kUpdateAvailableNotice, "openDownload",
+                                           [this] { actions_.openDownload(); }));
     }
 
     auto label = staticLabel({{10, rowInset}, {100, 16}}, "Enable App");
-    label->enabled = !updateRequired;
+    label->enabled = !state_.updateRequired;
     auto globalSwitch = std::make_shared<ui::Switch>(platform::Rect{{150, rowInset - 3}, {40, 20}});
     globalSwitch->actionName = "toggleSwitch:";
-    globalSwitch->action = [this](ui::Switch& sender) { toggleSwitch(sender); };
-    globalSwitch->state = stateFor(isEnabled);
-    globalSwitch->enabled = !updateRequired;
+    globalSwitch->action = [this](ui::Switch& sender) { actions_.toggleSwitch(sender); };
+    globalSwitch->state = stateFor(state_.isEnabled);
+    globalSwitch->enabled = !state_.updateRequired;
     globalSwitch->needsDisplay = true;
     globalSwitch->needsLayout = true;
     switchRow->addSubview(label);
     switchRow->addSubview(globalSwitch);
-    toggleMenuItem->view = switchRow;
-    addWithSeparator(*menu, toggleMenuItem);
+    toggleMenuItem_->view = switchRow;
+    addWithSeparator(*menu, toggleMenuItem_);
 
     auto exclusionItem = plainItem("Blacklisted Apps");
-    exclusionItem->enabled = !updateRequired;
+    exclusionItem->enabled = !state_.updateRequired;
     auto exclusionMenu = std::make_shared<ui::MenuModel>();
-    const std::vector<InstalledApplication> catalogue = fetchInstalledApplications();
+    const std::vector<InstalledApplication> catalogue = catalogue_.fetchInstalledApplications();
     double nameColumnWidth = 0;
     for (const InstalledApplication& app : catalogue) {
-        nameColumnWidth = std::max(nameColumnWidth,
-                                   platform_.textMeasure().widthOfString(app.name, kNameFontSize));
+        nameColumnWidth =
+            std::max(nameColumnWidth, textMeasure_.widthOfString(app.name, kNameFontSize));
     }
     for (const InstalledApplication& app : catalogue) {
         exclusionMenu->addItem(buildApplicationRow(app, nameColumnWidth));
@@ -106,16 +120,15 @@ void Menu::setupMenu() {
     exclusionItem->submenu = exclusionMenu;
     addWithSeparator(*menu, exclusionItem);
 
-    addWithSeparator(*menu,
-                     plainItem("Version " + platform_.bundle().shortVersionString().value_or("")));
+    addWithSeparator(*menu, plainItem("Version " + bundle_.shortVersionString().value_or("")));
     menu->addItem(actionItem(
-        "Quit", "quitApp", [this] { quitApp(); }, "q"));
+        "Quit", "quitApp", [this] { actions_.quitApp(); }, "q"));
 
-    statusItem->setMenu(std::move(menu));
+    state_.statusItem->setMenu(std::move(menu));
 }
 
-std::shared_ptr<ui::MenuItem> Menu::buildApplicationRow(const InstalledApplication& app,
-                                                        double nameColumnWidth) {
+std::shared_ptr<ui::MenuItem> StatusMenuBuilder::buildApplicationRow(
+    const InstalledApplication& app, double nameColumnWidth) {
     auto item = plainItem(app.name);
     const double rowWidth = nameColumnWidth + 110;
     auto row = std::make_shared<ui::View>(platform::Rect{{0, 0}, {rowWidth, 28}});
@@ -123,7 +136,7 @@ std::shared_ptr<ui::MenuItem> Menu::buildApplicationRow(const InstalledApplicati
 
     // Icons arrive after the build, one main-queue turn each, so that opening a long list does
     // not wait for every image view. The work holds the row, which may be discarded by then.
-    platform_.runLoop().dispatchAsync([row, icon = app.icon, rowInset] {
+    runLoop_.dispatchAsync([row, icon = app.icon, rowInset] {
         auto iconView = std::make_shared<ui::ImageView>(platform::Rect{{10, rowInset}, {28, 28}});
         iconView->image = icon;
         iconView->scaling = ui::ImageScaling::ProportionallyUpOrDown;
@@ -134,13 +147,13 @@ std::shared_ptr<ui::MenuItem> Menu::buildApplicationRow(const InstalledApplicati
     auto exclusionSwitch =
         std::make_shared<ui::Switch>(platform::Rect{{rowWidth - 50, rowInset + 6}, {40, 20}});
     exclusionSwitch->actionName = "toggleApp:";
-    exclusionSwitch->action = [this](ui::Switch& sender) { toggleApp(sender); };
-    exclusionSwitch->state = stateFor(isAppBlacklisted(app.name));
-    exclusionSwitch->tag = tagForName(app.name);
+    exclusionSwitch->action = [this](ui::Switch& sender) { actions_.toggleApp(sender); };
+    exclusionSwitch->state = stateFor(core::isExcluded(state_.blacklistedApps, app.name));
+    exclusionSwitch->tag = Catalogue::tagForName(app.name);
     row->addSubview(exclusionSwitch);
 
     item->view = row;
     return item;
 }
 
-}  // namespace wl::core
+}  // namespace wl::menu

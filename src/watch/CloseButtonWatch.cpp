@@ -1,11 +1,13 @@
+#include "watch/CloseButtonWatch.h"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
 
-#include "app/AppDelegate.h"
 #include "core/Diagnostics.h"
+#include "watch/DisplayName.h"
 
-namespace wl::app {
+namespace wl::watch {
 
 namespace {
 
@@ -13,7 +15,6 @@ using platform::AXError;
 using platform::ElementRef;
 
 constexpr std::string_view kOwnName = "Wickerlane";
-constexpr std::string_view kUnknownName = "Unknown";
 // Every notification a close button is registered for, in registration order.
 constexpr std::string_view kCloseButtonNotifications[] = {platform::kAXValueChanged};
 
@@ -27,10 +28,6 @@ std::string inQuotes(std::string_view name) {
     quoted += core::printableName(name);
     quoted += '\'';
     return quoted;
-}
-
-std::string displayName(const platform::RunningApplication& app) {
-    return app.localizedName().value_or(std::string(kUnknownName));
 }
 
 ElementRef readElement(platform::Accessibility& ax, const ElementRef& from,
@@ -92,28 +89,45 @@ bool isInside(platform::Point click, platform::Point start, platform::Point end)
 
 }  // namespace
 
-void AppDelegate::monitorAllApps() {
+CloseButtonWatch::CloseButtonWatch(std::vector<ObserverRegistration>& observers,
+                                   const platform::Point& clickLocation,
+                                   const platform::Size& screen, Controller& controller,
+                                   platform::ObserverCallback buttonCallback,
+                                   platform::Accessibility& accessibility,
+                                   platform::Workspace& workspace, platform::RunLoop& runLoop,
+                                   platform::Application& application, platform::Output& output)
+    : observers_(observers),
+      clickLocation_(clickLocation),
+      screen_(screen),
+      controller_(controller),
+      buttonCallback_(buttonCallback),
+      accessibility_(accessibility),
+      workspace_(workspace),
+      runLoop_(runLoop),
+      application_(application),
+      output_(output) {}
+
+void CloseButtonWatch::monitorAllApps() {
     cleanupObservers();
-    for (const auto& app : platform_.workspace().runningApplications()) {
+    for (const auto& app : workspace_.runningApplications()) {
         observeApplicationWindows(app);
     }
 }
 
-void AppDelegate::observeApplicationWindows(const platform::RunningApplicationRef& app) {
-    const ElementRef element =
-        platform_.accessibility().createApplicationElement(app->processIdentifier());
+void CloseButtonWatch::observeApplicationWindows(const platform::RunningApplicationRef& app) {
+    const ElementRef element = accessibility_.createApplicationElement(app->processIdentifier());
     if (app->localizedName() == kOwnName) {
         writeLine("ERROR: Wickerlane app detected");
         return;
     }
     const std::string name = displayName(*app);
     observeAllWindows(element, name);
-    menu->updateIcon(name);
+    controller_.updateIcon(name);
 }
 
-void AppDelegate::observeAllWindows(const ElementRef& appElement, const std::string& appName) {
+void CloseButtonWatch::observeAllWindows(const ElementRef& appElement, const std::string& appName) {
     std::vector<ElementRef> windows;
-    const AXError error = platform_.accessibility().copyAttributeValues(
+    const AXError error = accessibility_.copyAttributeValues(
         appElement, platform::kAXWindows, 0, std::numeric_limits<std::int64_t>::max(), windows);
     // Only an application's last window closes the application; with none or several there is
     // nothing to watch.
@@ -123,8 +137,8 @@ void AppDelegate::observeAllWindows(const ElementRef& appElement, const std::str
     observeButton(windows.front(), appName);
 }
 
-void AppDelegate::observeButton(const ElementRef& window, const std::string& appName) {
-    platform::Accessibility& ax = platform_.accessibility();
+void CloseButtonWatch::observeButton(const ElementRef& window, const std::string& appName) {
+    platform::Accessibility& ax = accessibility_;
     writeLine("DEBUG: Observing close button for app " + inQuotes(appName));
 
     const ElementRef closeButton = readElement(ax, window, platform::kAXCloseButton);
@@ -149,13 +163,12 @@ void AppDelegate::observeButton(const ElementRef& window, const std::string& app
         return;
     }
 
-    const double screenHeight = screen.height;
+    const double screenHeight = screen_.height;
     platform::Pid owner = 0;
     ax.getPid(window, owner);
 
     std::shared_ptr<platform::Observer> observer;
-    if (ax.createObserver(owner, &AppDelegate::buttonCallback, observer) != AXError::Success ||
-        !observer) {
+    if (ax.createObserver(owner, buttonCallback_, observer) != AXError::Success || !observer) {
         writeLine("CRITICAL: Could not create AXObserver for close button in app " +
                   inQuotes(appName));
         return;
@@ -178,28 +191,19 @@ void AppDelegate::observeButton(const ElementRef& window, const std::string& app
                       "' for close button in app " + inQuotes(appName));
         }
     }
-    platform_.runLoop().addSource(observer->runLoopSource());
-    observers.push_back({std::move(observer), std::move(context)});
+    runLoop_.addSource(observer->runLoopSource());
+    observers_.push_back({std::move(observer), std::move(context)});
 }
 
-void AppDelegate::cleanupObservers() {
-    for (const ObserverRegistration& registration : observers) {
-        platform_.runLoop().removeSource(registration.observer->runLoopSource());
+void CloseButtonWatch::cleanupObservers() {
+    for (const ObserverRegistration& registration : observers_) {
+        runLoop_.removeSource(registration.observer->runLoopSource());
     }
     // Only now, with no source left to call back, are the contexts released.
-    observers.clear();
+    observers_.clear();
 }
 
-void AppDelegate::buttonCallback(platform::Observer&, const platform::ElementRef&, std::string_view,
-                                 void* context) {
-    // Sources leave the run loop before the delegate goes, so this is only a safety net.
-    if (shared == nullptr) {
-        return;
-    }
-    shared->handleCloseClick(static_cast<const CloseButtonContext*>(context));
-}
-
-void AppDelegate::handleCloseClick(const CloseButtonContext* context) {
+void CloseButtonWatch::handleCloseClick(const CloseButtonContext* context) {
     if (context == nullptr) {
         writeLine("ERROR: Context is nil");
         return;
@@ -212,12 +216,12 @@ void AppDelegate::handleCloseClick(const CloseButtonContext* context) {
     writeLine("DEBUG: Callback triggered for app " + inQuotes(click->appName) + " with bounds " +
               core::formatPoint(click->start) + " - " + core::formatPoint(click->end));
 
-    if (!isInside(clickLocation, click->start, click->end)) {
+    if (!isInside(clickLocation_, click->start, click->end)) {
         writeLine("DEBUG: Click not within bounds");
         return;
     }
     // Read now, not at registration: the switch and the exclusions may have changed since.
-    if (menu->getStatus() && !menu->isAppBlacklisted(click->appName)) {
+    if (controller_.getStatus() && !controller_.isAppBlacklisted(click->appName)) {
         terminateOwner(click->owner, click->appName);
     }
     // The closed window changed what is running; whatever happened above, watch afresh.
@@ -226,11 +230,11 @@ void AppDelegate::handleCloseClick(const CloseButtonContext* context) {
 
 // The owner of the clicked button, by pid, so that another application sharing its name is never
 // asked to quit; and never this process itself.
-void AppDelegate::terminateOwner(platform::Pid owner, const std::string& appName) {
-    if (owner == platform_.application().ownProcessIdentifier()) {
+void CloseButtonWatch::terminateOwner(platform::Pid owner, const std::string& appName) {
+    if (owner == application_.ownProcessIdentifier()) {
         return;
     }
-    for (const auto& app : platform_.workspace().runningApplications()) {
+    for (const auto& app : workspace_.runningApplications()) {
         if (app->processIdentifier() == owner) {
             const platform::TerminationResult result = app->terminate();
             // "Terminated" only for a request that reached the application; a refused or
@@ -246,4 +250,8 @@ void AppDelegate::terminateOwner(platform::Pid owner, const std::string& appName
     }
 }
 
-}  // namespace wl::app
+void CloseButtonWatch::writeLine(const std::string& line) {
+    output_.writeLine(line);
+}
+
+}  // namespace wl::watch

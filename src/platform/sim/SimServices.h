@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/sim/HandlerList.h"
+#include "platform/HandlerList.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimRunLoop.h"
 
@@ -48,7 +48,7 @@ public:
 
 private:
     SimRunLoop& runLoop_;
-    HandlerList<Point> handlers_;
+    platform::HandlerList<Point> handlers_;
 };
 
 class SimScreens : public platform::Screens {
@@ -71,7 +71,7 @@ public:
 private:
     SimRunLoop& runLoop_;
     std::optional<Size> mainScreen_ = Size{1440, 900};
-    HandlerList<> handlers_;
+    platform::HandlerList<> handlers_;
 };
 
 class SimImages : public platform::Images {

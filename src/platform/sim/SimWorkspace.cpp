@@ -19,7 +19,7 @@ std::vector<platform::RunningApplicationRef> SimWorkspace::runningApplications()
     return applications;
 }
 
-HandlerList<platform::WorkspaceNotification>& SimWorkspace::handlers(
+platform::HandlerList<platform::WorkspaceNotification>& SimWorkspace::handlers(
     platform::WorkspaceEvent event) {
     return event == platform::WorkspaceEvent::DidActivateApplication ? activationHandlers_
                                                                      : terminationHandlers_;

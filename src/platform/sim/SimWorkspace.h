@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Workspace.h"
-#include "platform/sim/HandlerList.h"
+#include "platform/HandlerList.h"
 #include "platform/sim/SimRunLoop.h"
 #include "platform/sim/SimWorld.h"
 
@@ -39,14 +39,14 @@ public:
 
 private:
     platform::TerminationResult requestTermination(Pid pid);
-    HandlerList<platform::WorkspaceNotification>& handlers(platform::WorkspaceEvent event);
+    platform::HandlerList<platform::WorkspaceNotification>& handlers(platform::WorkspaceEvent event);
 
     SimWorld& world_;
     SimRunLoop& runLoop_;
     bool honourTermination_ = true;
     std::map<Pid, std::string> refusals_;
-    HandlerList<platform::WorkspaceNotification> activationHandlers_;
-    HandlerList<platform::WorkspaceNotification> terminationHandlers_;
+    platform::HandlerList<platform::WorkspaceNotification> activationHandlers_;
+    platform::HandlerList<platform::WorkspaceNotification> terminationHandlers_;
 };
 
 }  // namespace wl::sim::detail

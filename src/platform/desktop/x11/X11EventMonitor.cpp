@@ -9,8 +9,7 @@ namespace wl::desktop::x11 {
 struct X11EventMonitor::State {
     X11Screens* screens;
     std::function<bool(int rootX, int rootY)> isOverOwnWindow;
-    std::map<std::uint64_t, std::shared_ptr<std::function<void(platform::Point)>>> handlers;
-    std::uint64_t nextId = 1;
+    platform::HandlerList<platform::Point> handlers;
     X11EventMonitor* monitor;
 
     void deliver(std::int16_t rootX, std::int16_t rootY) {
@@ -20,13 +19,7 @@ struct X11EventMonitor::State {
         }
         const platform::Point location =
             platform::flipVertically({double(rootX), double(rootY)}, screens->rootHeight());
-        // Copied: a handler may remove itself or others.
-        const auto current = handlers;
-        for (const auto& [id, handler] : current) {
-            if (handlers.contains(id)) {
-                (*handler)(location);
-            }
-        }
+        handlers.callAll(location);
     }
 };
 
@@ -53,15 +46,12 @@ platform::Subscription X11EventMonitor::addGlobalLeftMouseDownMonitor(
     if (!record_ && !xinput_) {
         return {};  // presses cannot be observed at all
     }
-    const std::uint64_t id = state_->nextId++;
-    state_->handlers.emplace(
-        id, std::make_shared<std::function<void(platform::Point)>>(std::move(handler)));
-    return platform::Subscription([weak = std::weak_ptr<State>(state_), id] {
-        if (const auto state = weak.lock()) {
-            state->handlers.erase(id);
-            if (state->monitor != nullptr) {
-                state->monitor->stopSourceIfUnused();
-            }
+    auto removal =
+        std::make_shared<platform::Subscription>(state_->handlers.add(std::move(handler)));
+    return platform::Subscription([removal, weak = std::weak_ptr<State>(state_)] {
+        removal->cancel();
+        if (const auto state = weak.lock(); state && state->monitor != nullptr) {
+            state->monitor->stopSourceIfUnused();
         }
     });
 }

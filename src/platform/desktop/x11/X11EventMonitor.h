@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/EventMonitor.h"
+#include "platform/HandlerList.h"
 #include "platform/desktop/DesktopRunLoop.h"
 #include "platform/desktop/x11/Connection.h"
 #include "platform/desktop/x11/RecordPresses.h"

@@ -30,13 +30,7 @@ std::optional<platform::Rect> X11Screens::mainScreenFrame() {
 }
 
 platform::Subscription X11Screens::addScreenChangeObserver(std::function<void()> handler) {
-    const std::uint64_t id = nextHandlerId_++;
-    handlers_->emplace(id, std::make_shared<Handler>(std::move(handler)));
-    return platform::Subscription([weak = std::weak_ptr<Handlers>(handlers_), id] {
-        if (const auto handlers = weak.lock()) {
-            handlers->erase(id);
-        }
-    });
+    return handlers_.add(std::move(handler));
 }
 
 void X11Screens::handleEvent(const xcb_generic_event_t& event) {
@@ -63,9 +57,9 @@ void X11Screens::sizeChanged(std::uint16_t width, std::uint16_t height, bool not
     if (!notify) {
         return;
     }
-    for (const auto& [id, handler] : *handlers_) {
-        loop_.dispatchAsync([weak = std::weak_ptr<Handler>(handler)] {
-            if (const auto live = weak.lock()) {
+    for (const auto& handler : handlers_.snapshot()) {
+        loop_.dispatchAsync([handler] {
+            if (const auto live = handler.lock()) {
                 (*live)();
             }
         });

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/HandlerList.h"
 #include "platform/Screens.h"
 #include "platform/desktop/DesktopRunLoop.h"
 #include "platform/desktop/x11/Connection.h"
@@ -38,10 +39,7 @@ private:
     bool connected_;
     double width_;
     double height_;
-    using Handler = std::function<void()>;
-    using Handlers = std::map<std::uint64_t, std::shared_ptr<Handler>>;
-    std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
-    std::uint64_t nextHandlerId_ = 1;
+    platform::HandlerList<> handlers_;
 };
 
 }  // namespace wl::desktop::x11

@@ -114,13 +114,10 @@ void X11Workspace::applicationExited(platform::Pid pid) {
 
 void X11Workspace::post(platform::WorkspaceEvent event,
                         const platform::RunningApplicationRef& application) {
-    for (const auto& [id, registration] : *handlers_) {
-        if (registration.first != event) {
-            continue;
-        }
+    for (const auto& registered : handlers(event).snapshot()) {
         // A handler removed before its turn comes hears nothing.
-        loop_.dispatchAsync([weak = std::weak_ptr<Handler>(registration.second), application] {
-            if (const auto handler = weak.lock()) {
+        loop_.dispatchAsync([registered, application] {
+            if (const auto handler = registered.lock()) {
                 (*handler)(platform::WorkspaceNotification{application});
             }
         });
@@ -130,13 +127,12 @@ void X11Workspace::post(platform::WorkspaceEvent event,
 platform::Subscription X11Workspace::addObserver(
     platform::WorkspaceEvent event,
     std::function<void(const platform::WorkspaceNotification&)> handler) {
-    const std::uint64_t id = nextHandlerId_++;
-    handlers_->emplace(id, std::make_pair(event, std::make_shared<Handler>(std::move(handler))));
-    return platform::Subscription([weak = std::weak_ptr<Handlers>(handlers_), id] {
-        if (const auto handlers = weak.lock()) {
-            handlers->erase(id);
-        }
-    });
+    return handlers(event).add(std::move(handler));
+}
+
+X11Workspace::Handlers& X11Workspace::handlers(platform::WorkspaceEvent event) {
+    return event == platform::WorkspaceEvent::DidActivateApplication ? activationHandlers_
+                                                                     : terminationHandlers_;
 }
 
 platform::ImageRef X11Workspace::iconForFile(const std::string& path) {

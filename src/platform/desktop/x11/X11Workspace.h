@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HandlerList.h"
 #include "platform/Workspace.h"
 #include "platform/desktop/DesktopRunLoop.h"
 #include "platform/desktop/x11/ApplicationNaming.h"
@@ -49,13 +50,14 @@ public:
     void activeWindowChanged(const ManagedWindow* window) override;
 
 private:
-    using Handler = std::function<void(const platform::WorkspaceNotification&)>;
+    using Handlers = platform::HandlerList<const platform::WorkspaceNotification&>;
     struct Follow {
         std::shared_ptr<X11RunningApplication> application;
         platform::Subscription exitWatch;
     };
     void applicationExited(platform::Pid pid);
     void post(platform::WorkspaceEvent event, const platform::RunningApplicationRef& application);
+    Handlers& handlers(platform::WorkspaceEvent event);
 
     DesktopRunLoop& loop_;
     ManagedWindows& windows_;
@@ -64,11 +66,8 @@ private:
     platform::Pid ownPid_;
     std::vector<Follow> running_;  // order of first sight
     platform::Pid lastActivated_ = 0;
-    std::uint64_t nextHandlerId_ = 1;
-    using Handlers =
-        std::map<std::uint64_t, std::pair<platform::WorkspaceEvent, std::shared_ptr<Handler>>>;
-    // Shared with the subscriptions' removals, which may run after the workspace is gone.
-    std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
+    Handlers activationHandlers_;
+    Handlers terminationHandlers_;
 };
 
 }  // namespace wl::desktop::x11

@@ -51,7 +51,7 @@ void Menu::setupMenu() {
         return;
     }
     // Applies (and saves) the state the new menu shows; never asks for another rebuild.
-    setStatus(*isEnabled, menu::ReloadMenu::No);
+    setStatus(*isEnabled, menu::MenuReload::No);
     statusMenu_.buildMenu();
 }
 
@@ -71,7 +71,7 @@ bool Menu::getStatus() const {
     return *isEnabled;
 }
 
-void Menu::setStatus(bool status, menu::ReloadMenu reloadMenu) {
+void Menu::setStatus(bool status, menu::MenuReload reloadMenu) {
     enableState_.setStatus(status, reloadMenu);
 }
 
@@ -88,7 +88,7 @@ void Menu::loadSettings() {
 }
 
 void Menu::showModal(const std::string& message, const std::string& informativeText,
-                     update::UpdateMenu updateMenu) {
+                     update::MenuUpdate updateMenu) {
     notice_.showModal(message, informativeText, updateMenu);
 }
 

@@ -54,12 +54,12 @@ public:
     void updateIcon(const std::string& name) override;
     void updateStatusItemIcon();
     bool getStatus() const override;
-    void setStatus(bool status, menu::ReloadMenu reloadMenu);
+    void setStatus(bool status, menu::MenuReload reloadMenu);
     void toggleApp(const platform::ui::Switch& sender) override;
     void saveSettings();
     void loadSettings();
     void showModal(const std::string& message, const std::string& informativeText,
-                   update::UpdateMenu updateMenu);
+                   update::MenuUpdate updateMenu);
 
     // The other actions of the menu.
     void toggleSwitch(const platform::ui::Switch& sender) override;

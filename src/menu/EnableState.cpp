@@ -20,11 +20,11 @@ EnableState::EnableState(bool& isEnabled, std::set<std::string>& blacklistedApps
       setupMenu_(std::move(setupMenu)),
       runLoop_(runLoop) {}
 
-void EnableState::setStatus(bool status, ReloadMenu reloadMenu) {
+void EnableState::setStatus(bool status, MenuReload reloadMenu) {
     // A required update keeps the behaviour off whatever is asked.
     isEnabled_ = status && !updateRequired_;
     runLoop_.dispatchAsync([this, reloadMenu] {
-        if (reloadMenu == ReloadMenu::Yes) {
+        if (reloadMenu == MenuReload::Yes) {
             setupMenu_();
         }
         statusIcon_.updateStatusItemIcon();
@@ -35,7 +35,7 @@ void EnableState::setStatus(bool status, ReloadMenu reloadMenu) {
 
 void EnableState::toggleSwitch(const platform::ui::Switch& sender) {
     // The switch already shows its new state; rebuilding would only replace it.
-    setStatus(sender.state == platform::ui::ControlState::On, ReloadMenu::No);
+    setStatus(sender.state == platform::ui::ControlState::On, MenuReload::No);
 }
 
 void EnableState::toggleApp(const platform::ui::Switch& sender) {

@@ -12,7 +12,7 @@
 
 namespace wl::menu {
 
-enum class ReloadMenu { No, Yes };
+enum class MenuReload { No, Yes };
 
 // The global switch and the per-application exclusions as the menu changes them. Every change is
 // saved at once; the menu rebuild and the icon it asks for are queued on the main queue.
@@ -26,7 +26,7 @@ public:
 
     // Sets the switch (always off while an update is required), saves, and queues the rebuild
     // when asked and the icon.
-    void setStatus(bool status, ReloadMenu reloadMenu);
+    void setStatus(bool status, MenuReload reloadMenu);
     // The global switch's action.
     void toggleSwitch(const platform::ui::Switch& sender);
     // An application row's action: excludes or includes the application its tag names now.

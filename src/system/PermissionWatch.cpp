@@ -6,7 +6,7 @@ namespace {
 constexpr double kPermissionWatchInterval = 2.0;
 }  // namespace
 
-using menu::ReloadMenu;
+using menu::MenuReload;
 
 PermissionWatch::PermissionWatch(const bool& isEnabled, menu::EnableState& enableState,
                                  platform::Accessibility& accessibility, platform::RunLoop& runLoop)
@@ -25,11 +25,11 @@ void PermissionWatch::watchPermissions() {
         kPermissionWatchInterval, platform::TimerRepeat::Repeating, [this](platform::Timer& timer) {
             if (!accessibility_.isProcessTrusted()) {
                 // Rebuild only when the switch was on, so that the menu shows it going off.
-                enableState_.setStatus(false, isEnabled_ ? ReloadMenu::Yes : ReloadMenu::No);
+                enableState_.setStatus(false, isEnabled_ ? MenuReload::Yes : MenuReload::No);
             }
             // Asked afresh: the permission may have arrived since the first question.
             if (accessibility_.isProcessTrusted()) {
-                enableState_.setStatus(true, isEnabled_ ? ReloadMenu::No : ReloadMenu::Yes);
+                enableState_.setStatus(true, isEnabled_ ? MenuReload::No : MenuReload::Yes);
                 timer.invalidate();
             }
         });

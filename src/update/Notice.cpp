@@ -14,11 +14,11 @@ Notice::Notice(platform::Alerts& alerts, platform::Workspace& workspace,
     : alerts_(alerts), workspace_(workspace), defaults_(defaults), runLoop_(runLoop) {}
 
 void Notice::showModal(const std::string& message, const std::string& informativeText,
-                       UpdateMenu updateMenu) {
+                       MenuUpdate updateMenu) {
     // Queued even on the main thread: the alert runs modally, and the caller's own work (the flag
     // and the menu rebuild) must not wait behind the user's answer.
     runLoop_.dispatchAsync([this, message, informativeText, updateMenu] {
-        if (updateMenu == UpdateMenu::No) {
+        if (updateMenu == MenuUpdate::No) {
             return;
         }
         platform::Alert alert;

@@ -11,7 +11,7 @@ namespace wl::update {
 
 // Whether the notice offers the download: the update check always asks for it; without it there
 // is nothing to act on and no notice is shown.
-enum class UpdateMenu { No, Yes };
+enum class MenuUpdate { No, Yes };
 
 // The modal update notice and the product's download page.
 class Notice {
@@ -21,7 +21,7 @@ public:
 
     // Queues the notice; its only button opens the download page.
     void showModal(const std::string& message, const std::string& informativeText,
-                   UpdateMenu updateMenu);
+                   MenuUpdate updateMenu);
     // Opens the download page.
     void openDownload();
 

@@ -57,16 +57,16 @@ void UpdateCheck::decideOnRemoteConfig(ClientThreadParts parts, UpdateCheck* che
             parts.output.writeLine("Update required");
             parts.runLoop.dispatchAsync([check, text = decision.informativeText] {
                 check->updateRequired_ = true;
-                check->enableState_.setStatus(false, menu::ReloadMenu::Yes);
+                check->enableState_.setStatus(false, menu::MenuReload::Yes);
                 check->statusIcon_.updateStatusItemIcon();
-                check->notice_.showModal(std::string(kUpdateRequiredTitle), text, UpdateMenu::Yes);
+                check->notice_.showModal(std::string(kUpdateRequiredTitle), text, MenuUpdate::Yes);
             });
             break;
         case UpdateVerdict::Available:
             parts.runLoop.dispatchAsync([check, text = decision.informativeText] {
                 check->updateAvailable_ = true;
-                check->enableState_.setStatus(false, menu::ReloadMenu::Yes);
-                check->notice_.showModal(std::string(kUpdateAvailableTitle), text, UpdateMenu::Yes);
+                check->enableState_.setStatus(false, menu::MenuReload::Yes);
+                check->notice_.showModal(std::string(kUpdateAvailableTitle), text, MenuUpdate::Yes);
             });
             break;
         case UpdateVerdict::None:

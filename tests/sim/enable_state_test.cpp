@@ -71,7 +71,7 @@ TEST_F(EnableState, IconFollowsTheSwitchesAndSettingsAreSavedAtOnce) {
     menu().updateIcon("\u200eFoo\n");
     desktop.runUntilIdle();
     EXPECT_EQ(desktop.statusIcon(), "blacklist");
-    menu().setStatus(true, menu::ReloadMenu::No);
+    menu().setStatus(true, menu::MenuReload::No);
     desktop.runUntilIdle();
     EXPECT_EQ(desktop.statusIcon(), "enable");
 
@@ -80,8 +80,8 @@ TEST_F(EnableState, IconFollowsTheSwitchesAndSettingsAreSavedAtOnce) {
 
 TEST_F(EnableState, IconShowsTheStateWhenTheStepRunsAt20Points) {
     launchEnabled();
-    menu().setStatus(false, menu::ReloadMenu::No);
-    menu().setStatus(true, menu::ReloadMenu::No);
+    menu().setStatus(false, menu::MenuReload::No);
+    menu().setStatus(true, menu::MenuReload::No);
     const std::size_t before = desktop.statusIconHistory().size();
     desktop.runUntilIdle();
 
@@ -97,7 +97,7 @@ TEST_F(EnableState, RequiredUpdateForcesTheSwitchOff) {
     core::FieldTestPeer::set(menu().updateRequired, true);
 
     flipGlobal(ControlState::On);
-    menu().setStatus(true, menu::ReloadMenu::Yes);
+    menu().setStatus(true, menu::MenuReload::Yes);
 
     EXPECT_FALSE(*menu().isEnabled);
     EXPECT_EQ(storedBool(desktop, "isEnabled"), false);
@@ -124,7 +124,7 @@ TEST_F(EnableState, SwitchOfARemovedApplicationChangesNothing) {
 TEST_F(EnableState, WithoutAButtonNoIconIsEverShown) {
     desktop.setStatusItemHasButton(false);
     launch();
-    menu().setStatus(false, menu::ReloadMenu::Yes);
+    menu().setStatus(false, menu::MenuReload::Yes);
     menu().updateIcon("Foo");
     menu().updateStatusItemIcon();
     desktop.runUntilIdle();

@@ -20,8 +20,8 @@ TEST_F(Notice, IsQueuedAndOpensTheDownloadPageOnlyFromItsButton) {
     desktop.runUntilIdle();
     desktop.setNextAlertAnswers({1000, 1001});
 
-    menu().showModal("Update Available", "Plain <i>text</i>", update::UpdateMenu::Yes);
-    menu().showModal("Update Available", "Dismissed", update::UpdateMenu::Yes);
+    menu().showModal("Update Available", "Plain <i>text</i>", update::MenuUpdate::Yes);
+    menu().showModal("Update Available", "Dismissed", update::MenuUpdate::Yes);
     EXPECT_TRUE(desktop.alertsShown().empty()) << "shown from the main queue, not in the call";
     desktop.runUntilIdle();
 

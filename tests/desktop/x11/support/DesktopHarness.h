@@ -25,7 +25,8 @@ class DesktopHarness {
 public:
     explicit DesktopHarness(
         XSession::WindowManager windowManager = XSession::WindowManager::Openbox,
-        std::vector<std::string> serverArguments = {});
+        std::vector<std::string> serverArguments = {},
+        std::map<std::string, std::string> configFiles = {});
     // When the test failed, shows what Wickerlane wrote.
     ~DesktopHarness();
 
@@ -55,8 +56,11 @@ public:
     // them, and Wickerlane observes it (it is activated, so all observers are rebuilt).
     void barrier();
 
-    // Presses and releases the left button in the middle of the window's real close button.
+    // Presses and releases the left button in the middle of the window's real close button (as
+    // measured on the window manager's default theme).
     void clickCloseButton(xcb_window_t window);
+    // The middle of that button.
+    std::pair<int, int> closeButtonCenter(xcb_window_t window);
 
 private:
     XSession session_;

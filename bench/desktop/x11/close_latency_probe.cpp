@@ -4,6 +4,7 @@
 //  - release -> the window unmapped, as an independent X client sees it,
 // on the X server's clock as RECORD reports it (milliseconds), and on this process's clock. No
 // Wickerlane runs. Prints one line per close and a summary per window manager and client.
+#include <signal.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,9 @@ Sample closeOnce(DesktopHarness& desktop, const Client& client) {
         const std::lock_guard lock(mutex);
         stream.push_back(event);
     });
+    if (!record) {
+        throw std::runtime_error("no RECORD");
+    }
     FixtureClient started =
         client.argv.empty() ? desktop.startFixture() : desktop.startClient(client.argv);
     const xcb_window_t window = started.windows[0];
@@ -95,8 +100,10 @@ Sample closeOnce(DesktopHarness& desktop, const Client& client) {
 
 }  // namespace
 
+// Arguments: the number of closes per client (5), then the window managers to try (all five).
 int main(int argc, char** argv) {
     const int closes = argc > 1 ? std::atoi(argv[1]) : 5;
+    std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
     const Client clients[] = {
         {"fixture (xcb)", {}},
         {"xterm (Xt)", {"xterm"}},
@@ -107,7 +114,13 @@ int main(int argc, char** argv) {
                                       WindowManager::Marco, WindowManager::Mutter,
                                       WindowManager::KWin};
     for (const WindowManager manager : managers) {
+        if (!chosen.empty() &&
+            std::find(chosen.begin(), chosen.end(), XSession::nameOf(manager)) == chosen.end()) {
+            continue;
+        }
         DesktopHarness desktop(manager);
+        // RECORD connects to the display of this process's environment.
+        ::setenv("DISPLAY", desktop.session().display().c_str(), 1);
         for (const Client& client : clients) {
             std::vector<double> requests, unmaps;
             for (int i = 0; i < closes; ++i) {

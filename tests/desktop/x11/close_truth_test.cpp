@@ -43,10 +43,9 @@ TEST(CloseTruth, AnApplicationStartedAgainUnderTheSameWindowIdIsWatchedAgain) {
         }
         ASSERT_TRUE(desktop.waitForObservation("Fixture"));
         desktop.clickCloseButton(fixture.windows[0]);
+        EXPECT_TRUE(desktop.wickerlane().waitForLine(terminatedLine("Fixture")));
         EXPECT_TRUE(killedBySigterm(fixture.process->waitForExit()));
     }
-    const auto& lines = desktop.wickerlane().lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), terminatedLine("Fixture")), 2);
 }
 
 // The press lies inside the square the old rule took for the button (as high as the title bar)

@@ -43,7 +43,7 @@ TEST_P(WindowManagers, OnlyTheCloseButtonQuitsTheApplication) {
     // Closed with its button.
     auto clicked = desktop.startFixture({"--class", "Clicked"});
     ASSERT_TRUE(desktop.waitForObservation("Clicked"));
-    desktop.clickCloseButton(clicked.windows[0]);
+    ASSERT_TRUE(desktop.closeWithButton(clicked.windows[0]));
     EXPECT_TRUE(desktop.wickerlane().waitForLine(terminatedLine("Clicked")));
     const auto status = clicked.process->waitForExit();
     EXPECT_TRUE(status && !status->exited && status->signal == SIGTERM);

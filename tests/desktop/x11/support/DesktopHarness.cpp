@@ -145,6 +145,16 @@ std::pair<int, int> DesktopHarness::closeButtonCenter(xcb_window_t window) {
     return *center;
 }
 
+bool DesktopHarness::closeWithButton(xcb_window_t window) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        clickCloseButton(window);
+        if (driver_->waitForUnmanaged(window, Deadline(std::chrono::seconds(2)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void DesktopHarness::clickCloseButton(xcb_window_t window) {
     const auto [x, y] = closeButtonCenter(window);
     driver_->clickLeft(x, y);

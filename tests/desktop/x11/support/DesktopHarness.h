@@ -59,6 +59,10 @@ public:
     // Presses and releases the left button in the middle of the window's real close button (as
     // measured on the window manager's default theme).
     void clickCloseButton(xcb_window_t window);
+    // Clicks the close button until the window manager takes the window away (at most three
+    // times): Mutter ignores presses on the frame of a window it has not painted yet, which only a
+    // program clicks fast enough to meet. False when the window stayed.
+    bool closeWithButton(xcb_window_t window);
     // The middle of that button.
     std::pair<int, int> closeButtonCenter(xcb_window_t window);
 

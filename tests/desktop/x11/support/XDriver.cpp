@@ -77,7 +77,13 @@ bool XDriver::waitForManaged(xcb_window_t client, const Deadline& deadline) {
             }
             const auto frame = cardinals(client, extents);
             const auto topLevel = topLevelOf(client);
-            return (frame && frame->size() == 4) || (topLevel && *topLevel != client);
+            // Viewable: the frame around it is mapped too, and takes presses.
+            auto* attributes = xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, client), nullptr);
+            const bool viewable =
+                attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            return viewable && ((frame && frame->size() == 4) || (topLevel && *topLevel != client));
         },
         deadline);
 }
@@ -209,7 +215,8 @@ void XDriver::releaseLeft(int x, int y) {
 
 void XDriver::clickLeft(int x, int y) {
     pressLeft(x, y);
-    releaseLeft(x, y);
+    xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
 }
 
 xcb_keycode_t XDriver::keycodeOf(std::uint32_t keysym) {

@@ -55,30 +55,47 @@ Sample closeOnce(DesktopHarness& desktop, const Client& client) {
     if (!record) {
         throw std::runtime_error("no RECORD");
     }
-    FixtureClient started =
-        client.argv.empty() ? desktop.startFixture() : desktop.startClient(client.argv);
+    FixtureClient started;
+    if (client.argv.empty()) {
+        started = desktop.startFixture();
+    } else {
+        // Toolkits find their icons, MIME data and schemas through the system's data directories.
+        auto environment = desktop.session().environment();
+        environment.erase("XDG_DATA_DIRS");
+        const auto before = desktop.x().clientList();
+        started.process = std::make_unique<ChildProcess>(client.argv, environment);
+        const auto added = desktop.x().waitForNewClient(before);
+        if (!added || !desktop.x().waitForManaged(*added)) {
+            throw std::runtime_error("not managed");
+        }
+        started.windows.push_back(*added);
+    }
     const xcb_window_t window = started.windows[0];
     XTestConnection watcher(desktop.session().display());
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(watcher.raw(), window, XCB_CW_EVENT_MASK, &mask);
     watcher.sync();
     const auto [x, y] = desktop.closeButtonCenter(window);
-    desktop.x().pressLeft(x, y);
-    const auto start = std::chrono::steady_clock::now();
-    xcb_test_fake_input(desktop.x().raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
-                        0);
-    xcb_flush(desktop.x().raw());
     Sample sample;
     bool unmapped = false;
-    watcher.waitUntil([&] { return unmapped; }, Deadline(std::chrono::seconds(5)),
-                      [&](const xcb_generic_event_t& event) {
-                          if ((event.response_type & 0x7f) == XCB_UNMAP_NOTIFY && !unmapped) {
-                              unmapped = true;
-                              sample.unmapLocalMs = std::chrono::duration<double, std::milli>(
-                                                        std::chrono::steady_clock::now() - start)
-                                                        .count();
-                          }
-                      });
+    // Clicked again while the window manager ignores it (Mutter, before it painted the window).
+    for (int attempt = 0; attempt < 3 && !unmapped; ++attempt) {
+        desktop.x().pressLeft(x, y);
+        const auto start = std::chrono::steady_clock::now();
+        xcb_test_fake_input(desktop.x().raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0,
+                            0, 0);
+        xcb_flush(desktop.x().raw());
+        watcher.waitUntil([&] { return unmapped; }, Deadline(std::chrono::seconds(2)),
+                          [&](const xcb_generic_event_t& event) {
+                              if ((event.response_type & 0x7f) == XCB_UNMAP_NOTIFY && !unmapped) {
+                                  unmapped = true;
+                                  sample.unmapLocalMs =
+                                      std::chrono::duration<double, std::milli>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count();
+                              }
+                          });
+    }
     record->mark(std::chrono::milliseconds(2000));
     const std::lock_guard lock(mutex);
     const auto release = std::find_if(stream.rbegin(), stream.rend(), [](const StreamEvent& e) {
@@ -126,8 +143,12 @@ int main(int argc, char** argv) {
             for (int i = 0; i < closes; ++i) {
                 try {
                     const Sample s = closeOnce(desktop, client);
-                    requests.push_back(s.requestMs);
-                    unmaps.push_back(s.unmapLocalMs);
+                    if (s.requestMs >= 0) {
+                        requests.push_back(s.requestMs);
+                    }
+                    if (s.unmapLocalMs >= 0) {
+                        unmaps.push_back(s.unmapLocalMs);
+                    }
                 } catch (const std::exception& e) {
                     std::fprintf(stderr, "%s %s: %s\n", XSession::nameOf(manager), client.name,
                                  e.what());

@@ -9,11 +9,6 @@
 namespace wl::test {
 namespace {
 
-bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.starts_with(prefix); });
-}
-
 TEST(CloseDecisions, MinimisingIsNotAClose) {
     DesktopHarness desktop;
     desktop.startWickerlane();

@@ -14,15 +14,6 @@
 namespace wl::test {
 namespace {
 
-bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.starts_with(prefix); });
-}
-
-bool killedBySigterm(const std::optional<ExitStatus>& status) {
-    return status && !status->exited && status->signal == SIGTERM;
-}
-
 std::string couldNotTerminate(const std::string& name) {
     return "WARNING: Could not terminate app '" + name + "': ";
 }

@@ -16,11 +16,6 @@ using WindowManager = XSession::WindowManager;
 
 class WindowManagers : public ::testing::TestWithParam<WindowManager> {};
 
-bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.starts_with(prefix); });
-}
-
 TEST_P(WindowManagers, OnlyTheCloseButtonQuitsTheApplication) {
     DesktopHarness desktop(GetParam());
     desktop.startWickerlane();
@@ -45,8 +40,7 @@ TEST_P(WindowManagers, OnlyTheCloseButtonQuitsTheApplication) {
     ASSERT_TRUE(desktop.waitForObservation("Clicked"));
     ASSERT_TRUE(desktop.closeWithButton(clicked.windows[0]));
     EXPECT_TRUE(desktop.wickerlane().waitForLine(terminatedLine("Clicked")));
-    const auto status = clicked.process->waitForExit();
-    EXPECT_TRUE(status && !status->exited && status->signal == SIGTERM);
+    EXPECT_TRUE(killedBySigterm(clicked.process->waitForExit()));
 
     const auto& lines = desktop.wickerlane().lines();
     EXPECT_FALSE(anyLineStartsWith(lines, callbackPrefix("Minimised")));
@@ -83,8 +77,7 @@ TEST(WindowManagerSettings, TheCloseButtonOnTheLeftByOpenboxsOwnLayout) {
     desktop.x().clickLeft(frame->x + 10, frame->y + 10);
 
     EXPECT_TRUE(desktop.wickerlane().waitForLine(terminatedLine("Fixture")));
-    const auto status = fixture.process->waitForExit();
-    EXPECT_TRUE(status && !status->exited && status->signal == SIGTERM);
+    EXPECT_TRUE(killedBySigterm(fixture.process->waitForExit()));
 }
 
 // Pekwm publishes no _NET_FRAME_EXTENTS (the frame comes from the window tree) and lists a new
@@ -98,8 +91,7 @@ TEST(WindowManagerSettings, PekwmWithoutFrameExtentsAndWithALateClientList) {
     desktop.clickCloseButton(fixture.windows[0]);
 
     EXPECT_TRUE(desktop.wickerlane().waitForLine(terminatedLine("Fixture")));
-    const auto status = fixture.process->waitForExit();
-    EXPECT_TRUE(status && !status->exited && status->signal == SIGTERM);
+    EXPECT_TRUE(killedBySigterm(fixture.process->waitForExit()));
 }
 
 // Ctwm's title bar has an iconify and a resize button and no close button.

@@ -25,7 +25,7 @@ constexpr KnownWindowManager kKnown[] = {
     {"Mutter", measured({37, -32, -5, 4, 31})},
     {"GNOME Shell", measured({37, -32, -5, 4, 31})},
     {"KWin", measured({41, -34, -7, 6, 33})},
-    {"pekwm", measured({22, -22, -6, 3, 20})},
+    {"pekwm", measured({22, -22, -5, 2, 21})},
     // Their title bars hold iconify and resize buttons, or none at all; windows close from menus
     // and keys only.
     {"ctwm", kNoCloseButton},

@@ -66,6 +66,7 @@ X11Accessibility::X11Accessibility(Connection& connection, ManagedWindows& windo
       output_(output),
       sideOverride_(sideOverride),
       titleLayouts_([&connection] { return readOpenboxConfigFile(connection); }),
+      loop_(loop),
       notifications_(std::make_shared<CloseNotifications>(loop, timeline, connection, windows)) {
     windows_.addObserver(*notifications_);
 }
@@ -174,7 +175,15 @@ platform::AXError X11Accessibility::copyAttributeValue(const platform::ElementRe
 }
 
 TitleLayout X11Accessibility::currentTitleLayout() {
-    return titleLayouts_.layoutOf(windows_.windowManagerName());
+    if (!layoutThisTurn_) {
+        layoutThisTurn_ = titleLayouts_.layoutOf(windows_.windowManagerName());
+        loop_.dispatchAsync([weak = std::weak_ptr<X11Accessibility*>(self_)] {
+            if (const auto self = weak.lock()) {
+                (*self)->layoutThisTurn_.reset();
+            }
+        });
+    }
+    return *layoutThisTurn_;
 }
 
 CloseButtonSide X11Accessibility::closeButtonSide(const TitleLayout& layout) const {

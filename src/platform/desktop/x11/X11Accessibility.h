@@ -54,10 +54,16 @@ private:
     // Where the close button is: the user's override, else the window manager's own settings,
     // else the right end.
     CloseButtonSide closeButtonSide(const TitleLayout& layout) const;
+    // The window manager's layout, read once per main-queue turn: a rebuild reads every button in
+    // one turn, and a change of the settings shows at the next.
     TitleLayout currentTitleLayout();
 
     std::optional<CloseButtonSide> sideOverride_;
     TitleLayoutSettings titleLayouts_;
+    DesktopRunLoop& loop_;
+    std::optional<TitleLayout> layoutThisTurn_;
+    // Cleared with this object; the queued forgetting of the turn's layout checks it.
+    std::shared_ptr<X11Accessibility*> self_ = std::make_shared<X11Accessibility*>(this);
     std::shared_ptr<CloseNotifications> notifications_;
 };
 

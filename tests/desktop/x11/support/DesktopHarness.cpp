@@ -133,7 +133,7 @@ std::pair<int, int> DesktopHarness::closeButtonCenter(xcb_window_t window) {
             offset = {-20, 19};  // right-34..-7, top+6..+33
             break;
         case XSession::WindowManager::Pekwm:
-            offset = {-14, 11};
+            offset = {-14, 11};  // right-22..-5, top+2..+21 of the frame window
             break;
         default:
             break;
@@ -170,6 +170,15 @@ std::string terminatedLine(const std::string& name) {
 
 std::string callbackPrefix(const std::string& name) {
     return "DEBUG: Callback triggered for app '" + name + "' with bounds ";
+}
+
+bool killedBySigterm(const std::optional<ExitStatus>& status) {
+    return status && !status->exited && status->signal == SIGTERM;
+}
+
+bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(prefix); });
 }
 
 std::string hexId(xcb_window_t window) {

@@ -79,6 +79,10 @@ std::string observingLine(const std::string& name);
 std::string terminatedLine(const std::string& name);
 std::string callbackPrefix(const std::string& name);
 inline constexpr const char* kClickNotWithinBounds = "DEBUG: Click not within bounds";
+// Whether a child ended by SIGTERM, as Wickerlane asks applications to quit.
+bool killedBySigterm(const std::optional<ExitStatus>& status);
+// Whether any of `lines` starts with `prefix`.
+bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix);
 // "0x400000", as the fixture client reports its windows.
 std::string hexId(xcb_window_t window);
 

@@ -2,8 +2,10 @@
 //  - BM_MonitorAllApps: Wickerlane's rebuild with 50 single-window clients, in process on the
 //    desktop platform, against BM_SynchronousQueryPass: the raw xcb reads of the same windows, one
 //    request and one reply at a time;
-//  - BM_PressToTermination: build/wickerlane running; from the XTEST press on a fixture's close
-//    button until the fixture's pid is gone (one close per repetition);
+//  - BM_CloseFloor and BM_ReleaseToTermination: build/wickerlane running; from the XTEST release
+//    on a fixture's close button until the window manager unmaps the window (seen by this
+//    process's own connection: the floor no watcher can beat), and until the fixture's process is
+//    gone (one close per repetition);
 //  - BM_IdleWakeups: context switches of an idle, tracking build/wickerlane over a few seconds.
 // Benchmark results go to stderr; Wickerlane's own lines (stdout) are discarded.
 #include <benchmark/benchmark.h>
@@ -152,28 +154,61 @@ void BM_SynchronousQueryPass(benchmark::State& state) {
 
 DesktopHarness* desktop = nullptr;
 
-void BM_PressToTermination(benchmark::State& state) {
+// What one close by the button is timed to: the window manager taking the window away (seen by
+// this process's own connection, an independent X client) or the owner's exit.
+enum class CloseEnd { WindowUnmapped, OwnerExited };
+
+// From the release of the left button on a fixture's real close button (the window manager acts
+// on the release) to `end`; one close per repetition.
+void closeByButton(benchmark::State& state, CloseEnd end) {
     for (auto _ : state) {
         auto fixture = desktop->startFixture({"--class", "Target"});
         if (!desktop->waitForObservation("Target")) {
             state.SkipWithError("not observed");
             return;
         }
-        const auto center = desktop->x().openboxCloseButtonCenter(fixture.windows[0]);
-        desktop->x().moveTo(center->first, center->second);
+        const xcb_window_t window = fixture.windows[0];
+        XTestConnection watcher(desktop->session().display());
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(watcher.raw(), window, XCB_CW_EVENT_MASK, &mask);
+        watcher.sync();
+        const auto [x, y] = desktop->closeButtonCenter(window);
+        desktop->x().pressLeft(x, y);
         xcb_connection_t* c = desktop->x().raw();
         const auto start = std::chrono::steady_clock::now();
-        xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(c);
+        std::chrono::steady_clock::time_point finish;
+        bool done = false;
+        if (end == CloseEnd::WindowUnmapped) {
+            done = watcher.waitUntil(
+                [&] { return done; }, Deadline(),
+                [&](const xcb_generic_event_t& event) {
+                    if ((event.response_type & 0x7f) == XCB_UNMAP_NOTIFY && !done) {
+                        finish = std::chrono::steady_clock::now();
+                        done = true;
+                    }
+                });
+        }
         const auto status = fixture.process->waitForExit();
-        const auto end = std::chrono::steady_clock::now();
-        if (!status) {
-            state.SkipWithError("the fixture was not terminated");
+        if (end == CloseEnd::OwnerExited) {
+            finish = std::chrono::steady_clock::now();
+            done = status.has_value();
+        }
+        if (!done || !status) {
+            state.SkipWithError("the close was not seen through");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(finish - start).count());
     }
+}
+
+void BM_CloseFloor(benchmark::State& state) {
+    closeByButton(state, CloseEnd::WindowUnmapped);
+}
+
+void BM_ReleaseToTermination(benchmark::State& state) {
+    closeByButton(state, CloseEnd::OwnerExited);
 }
 
 long contextSwitches(pid_t pid) {
@@ -228,18 +263,27 @@ int main(int argc, char** argv) {
 
     desktop = new DesktopHarness;
     desktop->startWickerlane();
-    benchmark::RegisterBenchmark("BM_PressToTermination", BM_PressToTermination)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(20)
-        ->ComputeStatistics(
-            "min",
-            [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max",
-            [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+    // The floor and the whole close, alternating, so both see the same load.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [name, function] :
+             {std::pair{"BM_CloseFloor", &BM_CloseFloor},
+              std::pair{"BM_ReleaseToTermination", &BM_ReleaseToTermination}}) {
+            benchmark::RegisterBenchmark(name, function)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(15)
+                ->ComputeStatistics("min",
+                                    [](const std::vector<double>& v) {
+                                        return *std::min_element(v.begin(), v.end());
+                                    })
+                ->ComputeStatistics("max",
+                                    [](const std::vector<double>& v) {
+                                        return *std::max_element(v.begin(), v.end());
+                                    })
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     // Past the delayed re-observation of the last activation (2 s) before measuring.
     benchmark::RegisterBenchmark("BM_IdleWakeups",
                                  [](benchmark::State& state) {

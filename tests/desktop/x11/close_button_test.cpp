@@ -10,10 +10,6 @@
 namespace wl::test {
 namespace {
 
-bool killedBySigterm(const std::optional<ExitStatus>& status) {
-    return status && !status->exited && status->signal == SIGTERM;
-}
-
 TEST(CloseButton, ClosingTheOnlyWindowWithItsButtonTerminatesTheApplication) {
     DesktopHarness desktop;
     desktop.startWickerlane();

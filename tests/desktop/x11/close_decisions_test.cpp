@@ -1,5 +1,5 @@
-// Window closes that must not end the application: minimising, a close by the window manager
-// after a press elsewhere, and an application the user excluded.
+// Window closes that must not end the application: minimising, and an application the user
+// excluded. (Closes that were not made by the button: close_truth_test.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +8,6 @@
 
 namespace wl::test {
 namespace {
-
-bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.starts_with(prefix); });
-}
 
 TEST(CloseDecisions, MinimisingIsNotAClose) {
     DesktopHarness desktop;
@@ -31,23 +26,6 @@ TEST(CloseDecisions, MinimisingIsNotAClose) {
     desktop.barrier();
 
     EXPECT_FALSE(anyLineStartsWith(desktop.wickerlane().lines(), callbackPrefix("Fixture")));
-    EXPECT_TRUE(fixture.process->isRunning());
-}
-
-TEST(CloseDecisions, AWindowClosedByTheWindowManagerAfterAPressElsewhereKeepsItsApplication) {
-    DesktopHarness desktop;
-    desktop.startWickerlane();
-    auto fixture = desktop.startFixture();
-    ASSERT_TRUE(desktop.waitForObservation("Fixture"));
-    desktop.x().clickLeft(10, 790);  // the desktop, far from any window
-
-    desktop.x().requestClose(fixture.windows[0]);  // as a keyboard shortcut or a taskbar asks
-
-    ASSERT_TRUE(fixture.process->waitForLine("closed " + hexId(fixture.windows[0])));
-    ASSERT_TRUE(desktop.wickerlane().waitForLine(
-        [](const std::string& line) { return line.starts_with(callbackPrefix("Fixture")); }));
-    EXPECT_TRUE(desktop.wickerlane().waitForLine(kClickNotWithinBounds));
-    desktop.barrier();
     EXPECT_TRUE(fixture.process->isRunning());
 }
 

@@ -48,9 +48,8 @@ TEST(Tracking, AnApplicationQuittingByItselfRebuildsTheObservers) {
     twoWindows.process->writeLine("destroy");
     ASSERT_TRUE(twoWindows.process->waitForLine("gone " + hexId(twoWindows.windows[0])));
     quitter.process->writeLine("destroy");
-    ASSERT_TRUE(desktop.wickerlane().waitForLine(
-        [](const std::string& line) { return line.starts_with(callbackPrefix("Quitter")); }));
-    ASSERT_TRUE(desktop.wickerlane().waitForLine(kClickNotWithinBounds));
+    ASSERT_TRUE(quitter.process->waitForLine("gone " + hexId(quitter.windows[0])));
+    ASSERT_TRUE(desktop.x().waitForUnmanaged(quitter.windows[0]));
     EXPECT_EQ(countOf(desktop.wickerlane().lines(), observingLine("Pair")), 0);
 
     quitter.process->writeLine("quit");

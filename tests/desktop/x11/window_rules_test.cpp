@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop/x11/CloseButtonGeometry.h"
+#include "platform/desktop/x11/TitleLayoutSettings.h"
 #include "platform/desktop/x11/WindowFacts.h"
 
 namespace wl::desktop::x11 {
@@ -10,52 +11,83 @@ namespace {
 
 using platform::Rect;
 
-bool contains(const Rect& outer, const Rect& inner) {
-    return outer.origin.x <= inner.origin.x && outer.origin.y <= inner.origin.y &&
-           inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width &&
-           inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
+// A client at (100, 120), 200x150, as in every case below.
+const Rect kClient{{100, 120}, {200, 150}};
+
+TEST(CloseButtonGeometry, KnownWindowManagersGetTheButtonTheyDraw) {
+    const TitleBarButtons openbox = titleBarButtonsOf("Openbox");
+    ASSERT_EQ(openbox.kind, TitleBarButtons::Kind::Measured);
+    // Frame 99..300 wide (right edge 301), top 100: the button's pixels 284..295, 104..115, as
+    // the inclusive rectangle the click test uses.
+    EXPECT_EQ(closeButtonRect(kClient, {1, 1, 20, 5}, CloseButtonSide::Right, openbox),
+              (Rect{{284, 104}, {11, 11}}));
+    // Mirrored at the left end: pixels 104..115 from the frame's left edge 99.
+    EXPECT_EQ(closeButtonRect(kClient, {1, 1, 20, 5}, CloseButtonSide::Left, openbox),
+              (Rect{{104, 104}, {11, 11}}));
 }
 
-// The buttons the window managers really draw (measured), for a client at (100, 120), 200x150.
-struct Case {
-    const char* manager;
-    FrameExtents extents;
-    Rect drawnButton;  // in root coordinates
-};
-
-TEST(CloseButtonGeometry, TheTitleBarSquareHoldsTheButtonsWindowManagersDraw) {
-    const Rect client{{100, 120}, {200, 150}};
-    const Case cases[] = {
-        // Openbox: 12x12 at frame_right-17, frame_top+4 (frame 99..301, top 100).
-        {"Openbox", {1, 1, 20, 5}, {{301 - 17, 100 + 4}, {12, 12}}},
-        // Xfwm4: 21x29 at frame_right-26, frame_top (frame 95..305, top 91).
-        {"Xfwm4", {5, 5, 29, 5}, {{305 - 26, 91}, {21, 29}}},
+TEST(CloseButtonGeometry, OtherwiseTheTitleBarSquareAtThatEnd) {
+    const struct {
+        const char* what;
+        TitleBarButtons buttons;
+        FrameExtents extents;
+    } cases[] = {
+        {"a window manager not measured", titleBarButtonsOf("Some WM"), {4, 4, 24, 4}},
+        {"another theme's title height", titleBarButtonsOf("Openbox"), {1, 1, 24, 5}},
     };
-    for (const Case& c : cases) {
-        const auto square = closeButtonRect(client, c.extents, CloseButtonSide::Right);
-        ASSERT_TRUE(square) << c.manager;
-        EXPECT_EQ(*square, (Rect{{300.0 - c.extents.top, 120.0 - c.extents.top},
-                                 {double(c.extents.top), double(c.extents.top)}}))
-            << c.manager;
-        EXPECT_TRUE(contains(*square, c.drawnButton)) << c.manager;
+    for (const auto& c : cases) {
+        EXPECT_EQ(closeButtonRect(kClient, c.extents, CloseButtonSide::Right, c.buttons),
+                  (Rect{{276, 96}, {24, 24}}))
+            << c.what;
+        EXPECT_EQ(closeButtonRect(kClient, c.extents, CloseButtonSide::Left, c.buttons),
+                  (Rect{{100, 96}, {24, 24}}))
+            << c.what;
     }
 }
 
-TEST(CloseButtonGeometry, LeftLayoutAndFramesWithoutATitleBar) {
-    const Rect client{{100, 120}, {200, 150}};
-    EXPECT_EQ(closeButtonRect(client, {1, 1, 20, 5}, CloseButtonSide::Left),
-              (Rect{{100, 100}, {20, 20}}));
-    EXPECT_EQ(closeButtonRect(client, {0, 0, 0, 0}, CloseButtonSide::Right), std::nullopt);
-    EXPECT_EQ(closeButtonRect(client, {4, 4, 0, 4}, CloseButtonSide::Left), std::nullopt);
+TEST(CloseButtonGeometry, NoButtonWithoutATitleBarOrWhereTheWindowManagerDrawsNone) {
+    EXPECT_EQ(closeButtonRect(kClient, {0, 0, 0, 0}, CloseButtonSide::Right, {}), std::nullopt);
+    EXPECT_EQ(closeButtonRect(kClient, {4, 4, 0, 4}, CloseButtonSide::Left, {}), std::nullopt);
+    for (const char* manager : {"ctwm", "twm", "i3"}) {
+        EXPECT_EQ(closeButtonRect(kClient, {6, 6, 25, 6}, CloseButtonSide::Right,
+                                  titleBarButtonsOf(manager)),
+                  std::nullopt)
+            << manager;
+    }
 }
 
-TEST(CloseButtonGeometry, OnlyLeftChoosesTheLeftEnd) {
+TEST(CloseButtonSide, TheUsersSettingOverridesOnlyWithAnEnd) {
     EXPECT_EQ(closeButtonSideFromSetting("left"), CloseButtonSide::Left);
+    EXPECT_EQ(closeButtonSideFromSetting("right"), CloseButtonSide::Right);
     for (const auto setting :
-         {std::optional<std::string_view>{}, std::optional<std::string_view>{"right"},
-          std::optional<std::string_view>{"LEFT"}, std::optional<std::string_view>{""}}) {
-        EXPECT_EQ(closeButtonSideFromSetting(setting), CloseButtonSide::Right);
+         {std::optional<std::string_view>{}, std::optional<std::string_view>{"LEFT"},
+          std::optional<std::string_view>{""}}) {
+        EXPECT_EQ(closeButtonSideFromSetting(setting), std::nullopt);
     }
+}
+
+TEST(CloseButtonSide, EachWindowManagersOwnLayoutNotation) {
+    using Side = std::optional<CloseButtonSide>;
+    constexpr Side right = CloseButtonSide::Right;
+    constexpr Side left = CloseButtonSide::Left;
+    const struct {
+        std::string_view layout;
+        Side openbox;  // as Openbox's titleLayout
+    } openbox[] = {{"NLIMC", right}, {"CLIMN", left}, {"NDLIM", std::nullopt}, {"C", right}};
+    for (const auto& c : openbox) {
+        EXPECT_EQ(sideInOpenboxTitleLayout(c.layout), c.openbox) << c.layout;
+    }
+    EXPECT_EQ(sideInXfwm4ButtonLayout("O|SHMC"), right);
+    EXPECT_EQ(sideInXfwm4ButtonLayout("CMH|O"), left);
+    EXPECT_EQ(sideInXfwm4ButtonLayout("O|HM"), std::nullopt);
+    EXPECT_EQ(sideInGnomeButtonLayout("appmenu:minimize,maximize,close"), right);
+    EXPECT_EQ(sideInGnomeButtonLayout("close,minimize:"), left);
+    EXPECT_EQ(sideInGnomeButtonLayout("close"), right);  // no colon: all of it at the right
+    EXPECT_EQ(sideInGnomeButtonLayout("appmenu:minimize,maximize"), std::nullopt);
+    EXPECT_EQ(sideInGnomeButtonLayout("menu:closed"), std::nullopt);
+    EXPECT_EQ(sideInKWinButtons("MS", "HIAX"), right);
+    EXPECT_EQ(sideInKWinButtons("XMS", "HIA"), left);
+    EXPECT_EQ(sideInKWinButtons("MS", "HIA"), std::nullopt);
 }
 
 TEST(WmClass, SplitsIntoInstanceAndClass) {

@@ -7,14 +7,16 @@
 
 namespace wl::desktop::x11 {
 
-CloseNotifications::CloseNotifications(DesktopRunLoop& loop,
-                                       std::function<void()> catchUpWithPresses)
-    : loop_(loop), catchUpWithPresses_(std::move(catchUpWithPresses)) {}
+CloseNotifications::CloseNotifications(DesktopRunLoop& loop, InputTimeline& timeline,
+                                       Connection& connection, ManagedWindows& windows)
+    : loop_(loop), timeline_(timeline), connection_(connection), windows_(windows) {}
 
 void CloseNotifications::add(std::uint64_t windowInstance,
                              const std::shared_ptr<X11Observer>& observer,
-                             const platform::ElementRef& button, void* context) {
-    registrations_.emplace(windowInstance, Registration{observer.get(), observer, button, context});
+                             const platform::ElementRef& button, void* context,
+                             CloseEvidence evidence) {
+    registrations_.emplace(windowInstance,
+                           Registration{observer.get(), observer, button, context, evidence});
 }
 
 void CloseNotifications::removeAllOf(const X11Observer* observer) {
@@ -28,6 +30,17 @@ void CloseNotifications::windowsManaged(const std::vector<const ManagedWindow*>&
     }
 }
 
+DepartedWindow CloseNotifications::departureOf(const ManagedWindow& window) const {
+    const std::uint32_t mask = connection_.resourceIdMask();
+    const xcb_window_t windowManager = windows_.windowManagerWindow();
+    return DepartedWindow{
+        .id = window.id,
+        .clientBase = window.id & ~mask,
+        .windowManagerBase = windowManager != XCB_NONE ? windowManager & ~mask : 0,
+        .resourceMask = mask,
+        .goneBy = 0};
+}
+
 void CloseNotifications::windowWithdrawn(const ManagedWindow& window) {
     live_.erase(window.instance);
     const auto [first, last] = registrations_.equal_range(window.instance);
@@ -37,20 +50,29 @@ void CloseNotifications::windowWithdrawn(const ManagedWindow& window) {
     }
     // That window instance is gone for good: nothing can fire for it again.
     registrations_.erase(first, last);
-    if (!due.empty() && catchUpWithPresses_) {
-        // The close is judged against the last press; the press that closed it must be in.
-        catchUpWithPresses_();
+    if (due.empty()) {
+        return;
     }
-    for (Registration& registration : due) {
-        loop_.dispatchAsync([&loop = loop_, registration = std::move(registration)] {
-            // Decided at delivery: a source taken off the loop after the close was seen, or an
-            // observer dropped meanwhile, delivers nothing.
-            const auto observer = registration.observer.lock();
-            if (observer && loop.isOnRunLoop(*observer->runLoopSource())) {
-                observer->deliver(registration.button, registration.context);
+    // Without RECORD nothing shows what the window manager did: the click and the time must do.
+    const bool seesRequests = timeline_.seesCloseRequests();
+    timeline_.whenCaughtUp(
+        [&loop = loop_, due = std::move(due), departed = departureOf(window), seesRequests](
+            std::span<const StreamEvent> history, std::uint32_t now) mutable {
+            departed.goneBy = now;
+            for (const Registration& registration : due) {
+                const CloseEvidence evidence =
+                    seesRequests ? registration.evidence : CloseEvidence::WindowGone;
+                if (!closedByLeftClick(history, departed, evidence, kCloseByButtonBounds)) {
+                    continue;
+                }
+                // Decided at delivery: a source taken off the loop after the close was seen, or an
+                // observer dropped meanwhile, delivers nothing.
+                const auto observer = registration.observer.lock();
+                if (observer && loop.isOnRunLoop(*observer->runLoopSource())) {
+                    observer->deliver(registration.button, registration.context);
+                }
             }
         });
-    }
 }
 
 }  // namespace wl::desktop::x11

@@ -1,33 +1,40 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_set>
 
 #include "platform/Accessibility.h"
 #include "platform/desktop/DesktopRunLoop.h"
+#include "platform/desktop/x11/CloseJudgement.h"
+#include "platform/desktop/x11/InputTimeline.h"
 #include "platform/desktop/x11/ManagedWindows.h"
 
 namespace wl::desktop::x11 {
 
 class X11Observer;
 
-// The "AXValueChanged" registrations on close buttons, by window instance. When a window is
-// closed, every registration on that instance is called back once, on the main queue, if its
-// observer still exists and its run-loop source is on the loop at that moment. A registration
-// ends with its window or its observer, whichever goes first.
+// How long the steps of a close by button may take. Measured on real window managers and
+// applications (docs/architecture.md): the window managers ask the client within 2 ms of the
+// release, and the clients measured were gone within 60 ms, under load.
+inline constexpr CloseBounds kCloseByButtonBounds{.windowManagerReaction = 250, .close = 1000};
+
+// The "AXValueChanged" registrations on close buttons, by window instance. When a window goes,
+// the input timeline is asked whether a left click closed it (see closedByLeftClick); only then is
+// every registration on that instance called back, once, on the main queue, if its observer still
+// exists and its run-loop source is on the loop at that moment. A registration ends with its
+// window or its observer, whichever goes first.
 class CloseNotifications final : public ManagedWindowsObserver {
 public:
-    // `catchUpWithPresses` is called before a close is delivered, so the press that caused it has
-    // been delivered first.
-    CloseNotifications(DesktopRunLoop& loop, std::function<void()> catchUpWithPresses);
+    CloseNotifications(DesktopRunLoop& loop, InputTimeline& timeline, Connection& connection,
+                       ManagedWindows& windows);
 
     // Whether that window instance is still managed.
     bool isLive(std::uint64_t windowInstance) const { return live_.contains(windowInstance); }
+    // `evidence` is what, besides the click, shows that this button closed the window.
     void add(std::uint64_t windowInstance, const std::shared_ptr<X11Observer>& observer,
-             const platform::ElementRef& button, void* context);
+             const platform::ElementRef& button, void* context, CloseEvidence evidence);
     void removeAllOf(const X11Observer* observer);
 
     void windowsManaged(const std::vector<const ManagedWindow*>& windows) override;
@@ -40,9 +47,14 @@ private:
         std::weak_ptr<X11Observer> observer;
         platform::ElementRef button;
         void* context;
+        CloseEvidence evidence;
     };
+    DepartedWindow departureOf(const ManagedWindow& window) const;
+
     DesktopRunLoop& loop_;
-    std::function<void()> catchUpWithPresses_;
+    InputTimeline& timeline_;
+    Connection& connection_;
+    ManagedWindows& windows_;
     std::multimap<std::uint64_t, Registration> registrations_;
     std::unordered_set<std::uint64_t> live_;
 };

@@ -1,5 +1,6 @@
 #include "platform/desktop/x11/Connection.h"
 
+#include <sys/socket.h>
 #include <xcb/randr.h>
 #include <xcb/record.h>
 #include <xcb/res.h>
@@ -86,6 +87,13 @@ void Connection::open() {
         return;
     }
     root_ = s->root;
+    resourceIdMask_ = xcb_get_setup(connection_)->resource_id_mask;
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(xcb_get_file_descriptor(connection_), SOL_SOCKET, SO_PEERCRED, &peer,
+                     &length) == 0) {
+        serverPid_ = peer.pid;
+    }
     rootWidth_ = s->width_in_pixels;
     rootHeight_ = s->height_in_pixels;
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Pid.h"
 #include "platform/desktop/DesktopRunLoop.h"
 #include "platform/desktop/x11/XcbReply.h"
 
@@ -63,6 +64,10 @@ public:
     std::uint16_t initialRootHeight() const { return rootHeight_; }
     xcb_ewmh_connection_t& ewmh() { return ewmh_; }
     xcb_atom_t wmStateAtom() const { return wmState_; }
+    // The X server's process, from the credentials of a local connection; 0 over the network.
+    platform::Pid serverPid() const { return serverPid_; }
+    // The bits of a resource id that a client chooses; the others name the client.
+    std::uint32_t resourceIdMask() const { return resourceIdMask_; }
     const ServerExtensions& extensions() const { return extensions_; }
 
     void addEventSink(EventSink& sink);
@@ -95,6 +100,8 @@ private:
     xcb_window_t root_ = XCB_NONE;
     std::uint16_t rootWidth_ = 0;
     std::uint16_t rootHeight_ = 0;
+    std::uint32_t resourceIdMask_ = 0;
+    platform::Pid serverPid_ = 0;
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
     xcb_atom_t wmState_ = XCB_NONE;

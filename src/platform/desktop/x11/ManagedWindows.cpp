@@ -55,8 +55,9 @@ void ManagedWindows::start() {
     }
     // Events first, then the scan: a client list written between the two is not missed.
     selectEvents(connection_.raw(), connection_.root(), kRootEvents);
+    readWindowManagerWindow();
     syncClientList();
-    readActiveWindow(false);
+    readActiveWindow(ActivationReport::Silent);
 }
 
 const ManagedWindow* ManagedWindows::find(xcb_window_t id, std::uint64_t instance) const {
@@ -68,7 +69,7 @@ std::vector<const ManagedWindow*> ManagedWindows::windowsOf(platform::Pid pid) c
     std::vector<const ManagedWindow*> result;
     for (const xcb_window_t id : order_) {
         const auto it = windows_.find(id);
-        if (it != windows_.end() && it->second.facts.pid == pid) {
+        if (it != windows_.end() && it->second.facts.owner.pid == pid) {
             result.push_back(&it->second);
         }
     }
@@ -101,12 +102,16 @@ void ManagedWindows::syncClientList() {
 
     std::vector<xcb_window_t> removed;
     for (const xcb_window_t id : order_) {
-        if (!listed.contains(id)) {
+        ManagedWindow& window = windows_.at(id);
+        if (listed.contains(id)) {
+            window.source = ManagedWindow::Source::ClientList;
+        } else if (window.source == ManagedWindow::Source::ClientList) {
+            // Taken in before the list named it: it leaves by its own events, not by the list.
             removed.push_back(id);
         }
     }
     for (const xcb_window_t id : removed) {
-        withdraw(id, false);
+        withdraw(id, Departure::Withdrawn);
     }
 
     std::vector<xcb_window_t> added;
@@ -126,12 +131,40 @@ void ManagedWindows::syncClientList() {
             arrived.push_back(added[i]);
         }
     }
-    order_.clear();
+    std::vector<xcb_window_t> order;
     for (const xcb_window_t id : clients) {
-        if (windows_.contains(id) && std::find(order_.begin(), order_.end(), id) == order_.end()) {
-            order_.push_back(id);
+        if (windows_.contains(id) && std::find(order.begin(), order.end(), id) == order.end()) {
+            order.push_back(id);
         }
     }
+    for (const xcb_window_t id : order_) {
+        if (windows_.contains(id) && !listed.contains(id)) {
+            order.push_back(id);
+        }
+    }
+    order_ = std::move(order);
+    announceManaged(arrived);
+}
+
+void ManagedWindows::adoptUnlisted(xcb_window_t active) {
+    const IcccmState state = readIcccmState(connection_, active);
+    if (state != IcccmState::Normal && state != IcccmState::Iconic) {
+        return;
+    }
+    selectEvents(connection_.raw(), active, kClientEvents);
+    const xcb_window_t ids[] = {active};
+    auto facts = readWindowFacts(connection_, ids);
+    if (!facts[0] || windows_.contains(active)) {
+        return;
+    }
+    ManagedWindow window{active, nextInstance_++, std::move(*facts[0])};
+    window.source = ManagedWindow::Source::ActiveBeforeListed;
+    windows_.emplace(active, std::move(window));
+    order_.push_back(active);
+    announceManaged({active});
+}
+
+void ManagedWindows::announceManaged(const std::vector<xcb_window_t>& arrived) {
     if (arrived.empty()) {
         return;
     }
@@ -144,33 +177,59 @@ void ManagedWindows::syncClientList() {
     }
 }
 
-void ManagedWindows::readActiveWindow(bool notify) {
+void ManagedWindows::readWindowManagerWindow() {
+    xcb_ewmh_connection_t& ewmh = connection_.ewmh();
+    xcb_window_t window = XCB_NONE;
+    if (xcb_ewmh_get_supporting_wm_check_reply(
+            &ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, connection_.root()), &window, nullptr) ==
+        0) {
+        window = XCB_NONE;
+    }
+    windowManagerWindow_ = window;
+    windowManagerName_.clear();
+    xcb_ewmh_get_utf8_strings_reply_t name{};
+    if (window != XCB_NONE && xcb_ewmh_get_wm_name_reply(&ewmh, xcb_ewmh_get_wm_name(&ewmh, window),
+                                                         &name, nullptr) != 0) {
+        windowManagerName_.assign(name.strings, name.strings_len);
+        xcb_ewmh_get_utf8_strings_reply_wipe(&name);
+    }
+    connection_.afterReplyWait();
+}
+
+void ManagedWindows::readActiveWindow(ActivationReport report) {
     xcb_ewmh_connection_t& ewmh = connection_.ewmh();
     xcb_window_t active = XCB_NONE;
     const bool ok = xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, 0),
                                                      &active, nullptr) != 0;
     connection_.afterReplyWait();
-    // None is written between two windows at every switch; a rewrite of the same value is no
-    // change. Neither is an activation.
-    if (!ok || active == XCB_NONE || active == activeWindow_) {
-        return;
-    }
-    activeWindow_ = active;
-    if (!notify) {
+    // None is written between two windows at every switch: no activation.
+    if (!ok || active == XCB_NONE) {
         return;
     }
     if (lookup(active) == nullptr) {
-        // Activated before its client-list entry reached us.
+        // Activated before its client-list entry reached us, or before the window manager listed
+        // it at all.
         syncClientList();
     }
+    if (lookup(active) == nullptr) {
+        adoptUnlisted(active);
+    }
     const ManagedWindow* window = lookup(active);
+    // A rewrite of the same window is no change; an id that came back with a new window is.
+    if (window != nullptr && window->instance == activeInstance_) {
+        return;
+    }
+    activeInstance_ = window != nullptr ? window->instance : 0;
+    if (report == ActivationReport::Silent) {
+        return;
+    }
     for (ManagedWindowsObserver* observer : std::vector(observers_)) {
         observer->activeWindowChanged(window);
     }
     connection_.holdUntilQueuedWorkRan();
 }
 
-void ManagedWindows::withdraw(xcb_window_t id, bool destroyed) {
+void ManagedWindows::withdraw(xcb_window_t id, Departure departure) {
     const auto it = windows_.find(id);
     if (it == windows_.end()) {
         return;
@@ -178,7 +237,11 @@ void ManagedWindows::withdraw(xcb_window_t id, bool destroyed) {
     const ManagedWindow gone = std::move(it->second);
     windows_.erase(it);
     std::erase(order_, id);
-    if (!destroyed) {
+    if (gone.instance == activeInstance_) {
+        // Whatever comes to the front next is a change, even a new window under the same id.
+        activeInstance_ = 0;
+    }
+    if (departure == Departure::Withdrawn) {
         // The client may map the window again later; the window manager then lists it anew and
         // it becomes a new instance with fresh events.
         selectEvents(connection_.raw(), id, 0);
@@ -217,9 +280,18 @@ void ManagedWindows::applyClientAreas(const std::vector<xcb_window_t>& ids) {
     const auto areas = readClientAreas(connection_, ids);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         // A window that vanished keeps its entry until its DestroyNotify is dispatched.
-        if (ManagedWindow* window = lookup(ids[i]); window != nullptr && areas[i]) {
-            window->facts.clientArea = *areas[i];
-            window->positionStale = false;
+        ManagedWindow* window = lookup(ids[i]);
+        if (window == nullptr || !areas[i]) {
+            continue;
+        }
+        window->facts.clientArea = *areas[i];
+        window->positionStale = false;
+        if (window->facts.extentsSource == ExtentsSource::WindowTree) {
+            // The frame may have been made, or made anew, since: read it again with the position.
+            auto extents = readExtentsFromWindowTree(connection_, ids[i], *areas[i]);
+            if (ManagedWindow* still = lookup(ids[i])) {
+                still->facts.extents = extents;
+            }
         }
     }
 }
@@ -232,7 +304,7 @@ void ManagedWindows::handleEvent(const xcb_generic_event_t& event) {
             break;
         case XCB_CONFIGURE_NOTIFY:
             handleConfigure(reinterpret_cast<const xcb_configure_notify_event_t&>(event),
-                            synthetic);
+                            synthetic ? ConfigureSender::WindowManager : ConfigureSender::Server);
             break;
         case XCB_UNMAP_NOTIFY: {
             const auto& unmap = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
@@ -257,7 +329,7 @@ void ManagedWindows::handleEvent(const xcb_generic_event_t& event) {
         }
         case XCB_DESTROY_NOTIFY: {
             const auto& destroy = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
-            withdraw(destroy.window, true);
+            withdraw(destroy.window, Departure::Destroyed);
             break;
         }
         default:
@@ -271,7 +343,9 @@ void ManagedWindows::handleProperty(const xcb_property_notify_event_t& event) {
         if (event.atom == ewmh._NET_CLIENT_LIST) {
             syncClientList();
         } else if (event.atom == ewmh._NET_ACTIVE_WINDOW) {
-            readActiveWindow(true);
+            readActiveWindow(ActivationReport::ToObservers);
+        } else if (event.atom == ewmh._NET_SUPPORTING_WM_CHECK) {
+            readWindowManagerWindow();
         }
         return;
     }
@@ -287,7 +361,7 @@ void ManagedWindows::handleProperty(const xcb_property_notify_event_t& event) {
                                      ? IcccmState::Absent
                                      : readIcccmState(connection_, event.window);
         if (state == IcccmState::Absent || state == IcccmState::Withdrawn) {
-            withdraw(event.window, false);
+            withdraw(event.window, Departure::Withdrawn);
         } else if (state == IcccmState::Iconic) {
             window->unmapPending = false;  // minimised, still listed
         }
@@ -295,6 +369,7 @@ void ManagedWindows::handleProperty(const xcb_property_notify_event_t& event) {
         auto extents = readFrameExtents(connection_, event.window);
         if (ManagedWindow* still = lookup(event.window)) {
             still->facts.extents = extents;
+            still->facts.extentsSource = ExtentsSource::Published;
         }
     } else if (event.atom == ewmh._NET_WM_WINDOW_TYPE || event.atom == XCB_ATOM_WM_TRANSIENT_FOR) {
         const WindowKind kind = readWindowKind(connection_, event.window);
@@ -304,14 +379,15 @@ void ManagedWindows::handleProperty(const xcb_property_notify_event_t& event) {
     }
 }
 
-void ManagedWindows::handleConfigure(const xcb_configure_notify_event_t& event, bool synthetic) {
+void ManagedWindows::handleConfigure(const xcb_configure_notify_event_t& event,
+                                     ConfigureSender sender) {
     ManagedWindow* window = lookup(event.window);
     if (window == nullptr || event.event != event.window) {
         return;
     }
     platform::Rect& area = window->facts.clientArea;
     area.size = {double(event.width), double(event.height)};
-    if (synthetic) {
+    if (sender == ConfigureSender::WindowManager) {
         // The window manager tells a client where its frame moved it, in root coordinates.
         area.origin = {double(event.x), double(event.y)};
         window->positionStale = false;

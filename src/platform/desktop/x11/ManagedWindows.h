@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -16,9 +17,14 @@ namespace wl::desktop::x11 {
 // One managed client window as first seen. Window ids are reused quickly, so a window is known by
 // its id together with the instance number it got when it was first seen.
 struct ManagedWindow {
+    // How the window became known: from _NET_CLIENT_LIST, or as the active window before the
+    // window manager listed it (some list new clients one change late).
+    enum class Source { ClientList, ActiveBeforeListed };
+
     xcb_window_t id = XCB_NONE;
     std::uint64_t instance = 0;
     WindowFacts facts;
+    Source source = Source::ClientList;
     bool positionStale = false;  // the client moved in a way that did not tell where to
     bool unmapPending = false;   // unmapped; the next WM_STATE tells withdrawn from iconic
 };
@@ -61,6 +67,12 @@ public:
     // All managed windows, in client-list order.
     std::vector<const ManagedWindow*> all() const;
 
+    // The window manager's own window (_NET_SUPPORTING_WM_CHECK), which names its client; XCB_NONE
+    // when no window manager announces itself.
+    xcb_window_t windowManagerWindow() const { return windowManagerWindow_; }
+    // The name the window manager announces there (_NET_WM_NAME); empty when none.
+    const std::string& windowManagerName() const { return windowManagerName_; }
+
     // Re-reads the positions the events could not tell, all in one pipelined pass.
     void refreshStalePositions();
     // Re-reads one window's position if it is stale. False when the window vanished.
@@ -69,19 +81,35 @@ public:
     void handleEvent(const xcb_generic_event_t& event) override;
 
 private:
+    // Whether a change of _NET_ACTIVE_WINDOW is told to the observers (not while starting).
+    enum class ActivationReport { Silent, ToObservers };
+    // How a window went: destroyed, or withdrawn and possibly mapped again later.
+    enum class Departure { Destroyed, Withdrawn };
+    // Who sent a ConfigureNotify: the window manager (synthetic, root coordinates) or the server.
+    enum class ConfigureSender { WindowManager, Server };
+
     void syncClientList();
-    void readActiveWindow(bool notify);
-    void withdraw(xcb_window_t id, bool destroyed);
+    // Takes in the active window the client list does not name yet, if the window manager manages
+    // it (WM_STATE set).
+    void adoptUnlisted(xcb_window_t active);
+    void announceManaged(const std::vector<xcb_window_t>& arrived);
+    void readWindowManagerWindow();
+    void readActiveWindow(ActivationReport report);
+    void withdraw(xcb_window_t id, Departure departure);
     void applyClientAreas(const std::vector<xcb_window_t>& ids);
     void handleProperty(const xcb_property_notify_event_t& event);
-    void handleConfigure(const xcb_configure_notify_event_t& event, bool synthetic);
+    void handleConfigure(const xcb_configure_notify_event_t& event, ConfigureSender sender);
     ManagedWindow* lookup(xcb_window_t id);
 
     Connection& connection_;
     std::unordered_map<xcb_window_t, ManagedWindow> windows_;
     std::vector<xcb_window_t> order_;  // client-list order
     std::uint64_t nextInstance_ = 1;
-    xcb_window_t activeWindow_ = XCB_NONE;
+    // The active window by instance: X hands a departed client's ids to the next client, so the
+    // same id can be a new window of another application.
+    std::uint64_t activeInstance_ = 0;
+    xcb_window_t windowManagerWindow_ = XCB_NONE;
+    std::string windowManagerName_;
     std::vector<ManagedWindowsObserver*> observers_;
 };
 

@@ -4,6 +4,7 @@
 #include <xcb/res.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <tuple>
@@ -166,14 +167,21 @@ std::vector<std::optional<WindowFacts>> readWindowFacts(Connection& connection,
         WindowFacts facts;
         facts.clientArea = {{double(position->dst_x), double(position->dst_y)},
                             {double(geometry->width), double(geometry->height)}};
+        const std::string machine = propertyText(clientMachine.get());
+        if (!machine.empty() && !namesThisHost(machine, host)) {
+            facts.owner.otherHost = machine;
+        }
         if (auto pid = localClientPid(clientIds.get())) {
-            facts.pid = *pid;
-        } else if (auto claimed = firstCardinal(netWmPid.get());
-                   claimed && *claimed > 0 && *claimed <= INT32_MAX && !host.empty() &&
-                   propertyText(clientMachine.get()) == host) {
+            // For a forwarded window this is the local end of the forwarding (ssh): followed, but
+            // never signalled (see SignalPolicy).
+            facts.owner = {*pid, OwnerProof::XServer, facts.owner.otherHost};
+        } else if (auto claimed = firstCardinal(netWmPid.get()); claimed && *claimed > 0 &&
+                                                                 *claimed <= INT32_MAX &&
+                                                                 facts.owner.otherHost.empty()) {
             // _NET_WM_PID is the client's own claim and only means something on its own machine;
             // a pid from another host would name an unrelated local process.
-            facts.pid = static_cast<platform::Pid>(*claimed);
+            facts.owner.pid = static_cast<platform::Pid>(*claimed);
+            facts.owner.proof = OwnerProof::Claim;
         }
         std::tie(facts.wmInstance, facts.wmClass) = splitWmClass(propertyText(wmClass.get()));
         const bool isTransient = firstCardinal(transientFor.get()).value_or(XCB_NONE) != XCB_NONE;
@@ -187,7 +195,52 @@ std::vector<std::optional<WindowFacts>> readWindowFacts(Connection& connection,
         result[i] = std::move(facts);
     }
     connection.afterReplyWait();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (result[i] && !result[i]->extents) {
+            result[i]->extents =
+                readExtentsFromWindowTree(connection, windows[i], result[i]->clientArea);
+            result[i]->extentsSource = ExtentsSource::WindowTree;
+        }
+    }
     return result;
+}
+
+std::optional<FrameExtents> readExtentsFromWindowTree(Connection& connection, xcb_window_t window,
+                                                      const platform::Rect& clientArea) {
+    if (!connection.isConnected()) {
+        return std::nullopt;
+    }
+    xcb_connection_t* c = connection.raw();
+    // Up the tree to the child of the root: a frame is rarely more than two windows deep.
+    xcb_window_t topLevel = window;
+    for (int depth = 0; depth < 8; ++depth) {
+        auto tree = take(xcb_query_tree_reply(c, xcb_query_tree(c, topLevel), nullptr));
+        if (!tree) {
+            connection.afterReplyWait();
+            return std::nullopt;
+        }
+        if (tree->parent == connection.root()) {
+            break;
+        }
+        topLevel = tree->parent;
+    }
+    auto frame = take(xcb_get_geometry_reply(c, xcb_get_geometry(c, topLevel), nullptr));
+    connection.afterReplyWait();
+    if (topLevel == window || !frame) {
+        return std::nullopt;
+    }
+    const double border = frame->border_width;
+    const double left = clientArea.origin.x - frame->x;
+    const double top = clientArea.origin.y - frame->y;
+    const double right =
+        frame->x + frame->width + 2 * border - (clientArea.origin.x + clientArea.size.width);
+    const double bottom =
+        frame->y + frame->height + 2 * border - (clientArea.origin.y + clientArea.size.height);
+    if (left < 0 || top < 0 || right < 0 || bottom < 0) {
+        return std::nullopt;  // not around the client: no frame we understand
+    }
+    return FrameExtents{std::uint32_t(left), std::uint32_t(right), std::uint32_t(top),
+                        std::uint32_t(bottom)};
 }
 
 std::vector<std::optional<platform::Rect>> readClientAreas(Connection& connection,
@@ -213,6 +266,36 @@ std::vector<std::optional<platform::Rect>> readClientAreas(Connection& connectio
     }
     connection.afterReplyWait();
     return result;
+}
+
+platform::Pid readClientPid(Connection& connection, xcb_window_t window) {
+    if (!connection.isConnected() || !connection.extensions().resource || window == XCB_NONE) {
+        return 0;
+    }
+    xcb_connection_t* c = connection.raw();
+    const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto reply =
+        take(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+    connection.afterReplyWait();
+    return localClientPid(reply.get()).value_or(0);
+}
+
+bool namesThisHost(std::string_view machine, std::string_view host) {
+    const auto lower = [](std::string_view text) {
+        std::string result(text);
+        std::transform(result.begin(), result.end(), result.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return result;
+    };
+    const auto firstLabel = [](std::string_view name) { return name.substr(0, name.find('.')); };
+    if (host.empty()) {
+        return false;
+    }
+    const std::string m = lower(machine);
+    const std::string h = lower(host);
+    // A short name matches the first label of a qualified one; two qualified names must agree.
+    const bool oneIsShort = m.find('.') == std::string::npos || h.find('.') == std::string::npos;
+    return m == h || m == "localhost" || (oneIsShort && firstLabel(m) == firstLabel(h));
 }
 
 std::optional<FrameExtents> readFrameExtents(Connection& connection, xcb_window_t window) {

@@ -11,6 +11,7 @@
 #include "platform/Geometry.h"
 #include "platform/Pid.h"
 #include "platform/desktop/x11/Connection.h"
+#include "platform/desktop/x11/SignalPolicy.h"
 
 namespace wl::desktop::x11 {
 
@@ -23,17 +24,22 @@ struct FrameExtents {
     friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
 };
 
+// Where the frame's widths came from: the window manager's _NET_FRAME_EXTENTS, or the geometry of
+// the frame window it reparented the client into (window managers that publish no extents).
+enum class ExtentsSource { Published, WindowTree };
+
 // Only normal and dialog windows are windows a user closes; docks, desktops, panels, menus,
 // splash screens and notifications never count.
 enum class WindowKind { Normal, Dialog, Other };
 
 // What the backend knows about one managed client window.
 struct WindowFacts {
-    platform::Pid pid = 0;  // 0 when no trustworthy pid is known
+    WindowOwner owner;  // pid 0 when no local process can be named
     std::string wmInstance;
     std::string wmClass;
     WindowKind kind = WindowKind::Normal;
     std::optional<FrameExtents> extents;
+    ExtentsSource extentsSource = ExtentsSource::Published;
     platform::Rect clientArea;  // root coordinates, origin top-left
 };
 
@@ -46,6 +52,20 @@ std::vector<std::optional<WindowFacts>> readWindowFacts(Connection& connection,
 // window that vanished.
 std::vector<std::optional<platform::Rect>> readClientAreas(Connection& connection,
                                                            std::span<const xcb_window_t> windows);
+
+// The process at the other end of the connection that created `window`, from X-Resource; 0 when
+// the server cannot tell.
+platform::Pid readClientPid(Connection& connection, xcb_window_t window);
+
+// Whether WM_CLIENT_MACHINE `machine` names the computer called `host` (either may be the other's
+// fully qualified form).
+bool namesThisHost(std::string_view machine, std::string_view host);
+
+// The widths of the frame around a client at `clientArea`, from the window tree: the child of the
+// root that holds the client is the frame. None when the client is not reparented (no frame) or
+// vanished. Several round trips; only for window managers that publish no extents.
+std::optional<FrameExtents> readExtentsFromWindowTree(Connection& connection, xcb_window_t window,
+                                                      const platform::Rect& clientArea);
 
 // One window's _NET_FRAME_EXTENTS; none when unset or the window vanished.
 std::optional<FrameExtents> readFrameExtents(Connection& connection, xcb_window_t window);

@@ -6,6 +6,7 @@
 #include "platform/desktop/x11/SessionCheck.h"
 #include "platform/desktop/x11/X11Elements.h"
 #include "platform/desktop/x11/X11Observer.h"
+#include "platform/desktop/x11/XcbReply.h"
 
 namespace wl::desktop::x11 {
 
@@ -22,6 +23,31 @@ platform::AXValue sizeValue(platform::Size size) {
     return value;
 }
 
+// The rc.xml Openbox was started with, which it announces on the root window.
+std::string readOpenboxConfigFile(Connection& connection) {
+    if (!connection.isConnected()) {
+        return {};
+    }
+    xcb_connection_t* c = connection.raw();
+    const char name[] = "_OB_CONFIG_FILE";
+    XcbPtr<xcb_intern_atom_reply_t> atom{
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr)};
+    if (!atom || atom->atom == XCB_NONE) {
+        connection.afterReplyWait();
+        return {};
+    }
+    XcbPtr<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, connection.root(), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr)};
+    connection.afterReplyWait();
+    if (!reply || reply->format != 8) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
 platform::AXValue pointValue(platform::Point point) {
     platform::AXValue value;
     value.type = platform::AXValueType::Point;
@@ -32,13 +58,16 @@ platform::AXValue pointValue(platform::Point point) {
 }  // namespace
 
 X11Accessibility::X11Accessibility(Connection& connection, ManagedWindows& windows,
-                                   DesktopRunLoop& loop, platform::Output& output,
-                                   CloseButtonSide side, std::function<void()> catchUpWithPresses)
+                                   InputTimeline& timeline, DesktopRunLoop& loop,
+                                   platform::Output& output,
+                                   std::optional<CloseButtonSide> sideOverride)
     : connection_(connection),
       windows_(windows),
       output_(output),
-      side_(side),
-      notifications_(std::make_shared<CloseNotifications>(loop, std::move(catchUpWithPresses))) {
+      sideOverride_(sideOverride),
+      titleLayouts_([&connection] { return readOpenboxConfigFile(connection); }),
+      loop_(loop),
+      notifications_(std::make_shared<CloseNotifications>(loop, timeline, connection, windows)) {
     windows_.addObserver(*notifications_);
 }
 
@@ -83,7 +112,7 @@ platform::AXError X11Accessibility::readWindowsOf(platform::Pid pid, std::int64_
     for (const ManagedWindow* window : windows_.windowsOf(pid)) {
         if (countsAsWindow(*window)) {
             windows.push_back(std::make_shared<WindowElement>(
-                WindowInstance{window->id, window->instance, window->facts.pid}));
+                WindowInstance{window->id, window->instance, window->facts.owner.pid}));
         }
     }
     const auto first = std::min<std::size_t>(static_cast<std::size_t>(index), windows.size());
@@ -108,9 +137,15 @@ platform::AXError X11Accessibility::copyAttributeValue(const platform::ElementRe
             return platform::AXError::Success;
         }
         if (attribute == platform::kAXCloseButton) {
-            // A frame without a title bar has no close button: success, but nothing.
-            if (managed->facts.extents && managed->facts.extents->top > 0) {
-                out = platform::ElementRef(std::make_shared<CloseButtonElement>(window->window));
+            // A frame without a title bar, or a window manager that draws no close button, has
+            // none: success, but nothing.
+            const bool drawsCloseButton =
+                titleBarButtonsOf(windows_.windowManagerName()).kind !=
+                    TitleBarButtons::Kind::NoCloseButton &&
+                currentTitleLayout().kind != TitleLayout::Kind::NoCloseButton;
+            if (drawsCloseButton && managed->facts.extents && managed->facts.extents->top > 0) {
+                out = platform::ElementRef(std::make_shared<CloseButtonElement>(
+                    window->window, CloseButtonDrawer::WindowManager));
             }
             return platform::AXError::Success;
         }
@@ -127,8 +162,9 @@ platform::AXError X11Accessibility::copyAttributeValue(const platform::ElementRe
         if (managed == nullptr || !managed->facts.extents) {
             return platform::AXError::Failure;
         }
-        const auto rect =
-            closeButtonRect(managed->facts.clientArea, *managed->facts.extents, side_);
+        const auto rect = closeButtonRect(managed->facts.clientArea, *managed->facts.extents,
+                                          closeButtonSide(currentTitleLayout()),
+                                          titleBarButtonsOf(windows_.windowManagerName()));
         if (!rect) {
             return platform::AXError::Failure;
         }
@@ -136,6 +172,25 @@ platform::AXError X11Accessibility::copyAttributeValue(const platform::ElementRe
         return platform::AXError::Success;
     }
     return platform::AXError::Failure;
+}
+
+TitleLayout X11Accessibility::currentTitleLayout() {
+    if (!layoutThisTurn_) {
+        layoutThisTurn_ = titleLayouts_.layoutOf(windows_.windowManagerName());
+        loop_.dispatchAsync([weak = std::weak_ptr<X11Accessibility*>(self_)] {
+            if (const auto self = weak.lock()) {
+                (*self)->layoutThisTurn_.reset();
+            }
+        });
+    }
+    return *layoutThisTurn_;
+}
+
+CloseButtonSide X11Accessibility::closeButtonSide(const TitleLayout& layout) const {
+    if (sideOverride_) {
+        return *sideOverride_;
+    }
+    return layout.kind == TitleLayout::Kind::CloseButtonAt ? layout.side : CloseButtonSide::Right;
 }
 
 platform::AXError X11Accessibility::getPid(const platform::ElementRef& element,

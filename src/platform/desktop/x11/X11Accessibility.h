@@ -8,7 +8,9 @@
 #include "platform/desktop/x11/CloseButtonGeometry.h"
 #include "platform/desktop/x11/CloseNotifications.h"
 #include "platform/desktop/x11/Connection.h"
+#include "platform/desktop/x11/InputTimeline.h"
 #include "platform/desktop/x11/ManagedWindows.h"
+#include "platform/desktop/x11/TitleLayoutSettings.h"
 
 namespace wl::desktop::x11 {
 
@@ -20,10 +22,10 @@ namespace wl::desktop::x11 {
 // - "AXValueChanged" on a close button fires when that window is closed.
 class X11Accessibility final : public platform::Accessibility {
 public:
-    // `catchUpWithPresses` runs before a close notification is queued (see CloseNotifications).
-    X11Accessibility(Connection& connection, ManagedWindows& windows, DesktopRunLoop& loop,
-                     platform::Output& output, CloseButtonSide side,
-                     std::function<void()> catchUpWithPresses);
+    // Closes are judged against `timeline` (see CloseNotifications).
+    X11Accessibility(Connection& connection, ManagedWindows& windows, InputTimeline& timeline,
+                     DesktopRunLoop& loop, platform::Output& output,
+                     std::optional<CloseButtonSide> sideOverride);
     ~X11Accessibility() override;
     X11Accessibility(const X11Accessibility&) = delete;
     X11Accessibility& operator=(const X11Accessibility&) = delete;
@@ -49,7 +51,19 @@ private:
     Connection& connection_;
     ManagedWindows& windows_;
     platform::Output& output_;
-    CloseButtonSide side_;
+    // Where the close button is: the user's override, else the window manager's own settings,
+    // else the right end.
+    CloseButtonSide closeButtonSide(const TitleLayout& layout) const;
+    // The window manager's layout, read once per main-queue turn: a rebuild reads every button in
+    // one turn, and a change of the settings shows at the next.
+    TitleLayout currentTitleLayout();
+
+    std::optional<CloseButtonSide> sideOverride_;
+    TitleLayoutSettings titleLayouts_;
+    DesktopRunLoop& loop_;
+    std::optional<TitleLayout> layoutThisTurn_;
+    // Cleared with this object; the queued forgetting of the turn's layout checks it.
+    std::shared_ptr<X11Accessibility*> self_ = std::make_shared<X11Accessibility*>(this);
     std::shared_ptr<CloseNotifications> notifications_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Output.h"
@@ -9,7 +10,9 @@
 #include "platform/desktop/x11/ApplicationNaming.h"
 #include "platform/desktop/x11/CloseButtonGeometry.h"
 #include "platform/desktop/x11/Connection.h"
+#include "platform/desktop/x11/InputTimeline.h"
 #include "platform/desktop/x11/ManagedWindows.h"
+#include "platform/desktop/x11/SignalPolicy.h"
 #include "platform/desktop/x11/X11Accessibility.h"
 #include "platform/desktop/x11/X11EventMonitor.h"
 #include "platform/desktop/x11/X11Screens.h"
@@ -18,7 +21,8 @@
 namespace wl::desktop::x11 {
 
 struct X11DesktopOptions {
-    CloseButtonSide closeButtonSide = CloseButtonSide::Right;
+    // The user's choice of the close button's end; none: the window manager's own settings.
+    std::optional<CloseButtonSide> closeButtonSide;
     ApplicationNamer namer;
     WorkspaceServices services;
     // Whether a root position lies on one of this process's own windows; presses there are not
@@ -45,8 +49,10 @@ public:
 
 private:
     Connection connection_;
+    std::shared_ptr<const SignalPolicy> signalPolicy_;
     X11Screens screens_;
     ManagedWindows windows_;
+    InputTimeline timeline_;
     X11EventMonitor eventMonitor_;
     X11Accessibility accessibility_;
     X11Workspace workspace_;

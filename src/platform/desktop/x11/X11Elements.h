@@ -29,12 +29,23 @@ public:
     const WindowInstance window;
 };
 
-// The close button in a window's title bar. The window manager draws it; we know where it is
-// from the frame, and that it was used from the window being withdrawn.
+// Who draws a close button, and so what proves that it closed its window.
+enum class CloseButtonDrawer {
+    // In the frame's title bar: the window manager asks the client to close when it is clicked.
+    WindowManager,
+    // In the client's own title bar (found over the accessibility bus): the client takes its
+    // window away when it is clicked.
+    Client,
+};
+
+// A window's close button. Its rectangle comes from the frame (or from whoever found it); that it
+// was used comes from the window going right after a left click on it.
 class CloseButtonElement final : public platform::Element {
 public:
-    explicit CloseButtonElement(WindowInstance window) : window(window) {}
+    CloseButtonElement(WindowInstance window, CloseButtonDrawer drawer)
+        : window(window), drawer(drawer) {}
     const WindowInstance window;
+    const CloseButtonDrawer drawer;
 };
 
 }  // namespace wl::desktop::x11

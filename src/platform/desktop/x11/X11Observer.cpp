@@ -10,6 +10,14 @@ namespace {
 
 class ObserverSource final : public platform::RunLoopSource {};
 
+// A notification on a window element stands for the button its frame draws.
+CloseEvidence evidenceFor(const platform::Element& element) {
+    const auto* button = dynamic_cast<const CloseButtonElement*>(&element);
+    return button != nullptr && button->drawer == CloseButtonDrawer::Client
+               ? CloseEvidence::WindowGone
+               : CloseEvidence::WindowManagerRequest;
+}
+
 const WindowInstance* windowOf(const platform::Element& element) {
     if (const auto* button = dynamic_cast<const CloseButtonElement*>(&element)) {
         return &button->window;
@@ -43,7 +51,8 @@ platform::AXError X11Observer::addNotification(const platform::ElementRef& eleme
         !notifications || !notifications->isLive(window->instance)) {
         return platform::AXError::Failure;
     }
-    notifications->add(window->instance, shared_from_this(), element, context);
+    notifications->add(window->instance, shared_from_this(), element, context,
+                       evidenceFor(*element));
     return platform::AXError::Success;
 }
 

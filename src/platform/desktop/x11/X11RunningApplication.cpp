@@ -8,13 +8,17 @@
 
 namespace wl::desktop::x11 {
 
-X11RunningApplication::X11RunningApplication(platform::Pid pid, Pidfd pidfd,
-                                             std::optional<std::string> name, platform::Pid ownPid)
-    : pid_(pid), pidfd_(std::move(pidfd)), name_(std::move(name)), ownPid_(ownPid) {}
+X11RunningApplication::X11RunningApplication(WindowOwner owner, Pidfd pidfd,
+                                             std::optional<std::string> name,
+                                             std::shared_ptr<const SignalPolicy> policy)
+    : owner_(std::move(owner)),
+      pidfd_(std::move(pidfd)),
+      name_(std::move(name)),
+      policy_(std::move(policy)) {}
 
 platform::TerminationResult X11RunningApplication::terminate() {
-    if (pid_ == ownPid_) {
-        return platform::TerminationResult::refused("it is Wickerlane itself");
+    if (auto reason = policy_->refusal(owner_)) {
+        return platform::TerminationResult::refused(std::move(*reason));
     }
     switch (const int error = pidfd_.sendSignal(SIGTERM)) {
         case 0:
@@ -23,7 +27,7 @@ platform::TerminationResult X11RunningApplication::terminate() {
             return platform::TerminationResult::refused("it has already exited");
         case EPERM:
             return platform::TerminationResult::refused("not permitted to signal process " +
-                                                        std::to_string(pid_));
+                                                        std::to_string(owner_.pid));
         default:
             return platform::TerminationResult::refused(std::strerror(error));
     }

@@ -3,30 +3,34 @@
 #include <optional>
 #include <string>
 
+#include <memory>
 #include "platform/Workspace.h"
+
 #include "platform/desktop/x11/Pidfd.h"
+#include "platform/desktop/x11/SignalPolicy.h"
 
 namespace wl::desktop::x11 {
 
 // A process that owns (or owned) a managed window, followed through its pidfd.
 class X11RunningApplication final : public platform::RunningApplication {
 public:
-    X11RunningApplication(platform::Pid pid, Pidfd pidfd, std::optional<std::string> name,
-                          platform::Pid ownPid);
+    X11RunningApplication(WindowOwner owner, Pidfd pidfd, std::optional<std::string> name,
+                          std::shared_ptr<const SignalPolicy> policy);
 
-    platform::Pid processIdentifier() const override { return pid_; }
+    platform::Pid processIdentifier() const override { return owner_.pid; }
     std::optional<std::string> localizedName() const override { return name_; }
-    // SIGTERM through the pidfd. Not delivered when the process has exited or may not be
-    // signalled, and always for this process itself: Wickerlane never asks itself to quit this way.
+    // SIGTERM through the pidfd. Not delivered when the process has exited, may not be signalled,
+    // or the policy refuses it (an owner not proven, Wickerlane itself, the X server, the window
+    // manager or a process that started one of them).
     platform::TerminationResult terminate() override;
 
     const Pidfd& pidfd() const { return pidfd_; }
 
 private:
-    platform::Pid pid_;
+    WindowOwner owner_;
     Pidfd pidfd_;
     std::optional<std::string> name_;
-    platform::Pid ownPid_;
+    std::shared_ptr<const SignalPolicy> policy_;
 };
 
 }  // namespace wl::desktop::x11

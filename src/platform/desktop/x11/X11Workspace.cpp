@@ -23,12 +23,12 @@ private:
 }  // namespace
 
 X11Workspace::X11Workspace(DesktopRunLoop& loop, ManagedWindows& windows, ApplicationNamer namer,
-                           WorkspaceServices services, platform::Pid ownPid)
+                           WorkspaceServices services, std::shared_ptr<const SignalPolicy> policy)
     : loop_(loop),
       windows_(windows),
       namer_(std::move(namer)),
       services_(std::move(services)),
-      ownPid_(ownPid) {
+      policy_(std::move(policy)) {
     windows_.addObserver(*this);
 }
 
@@ -57,7 +57,7 @@ std::shared_ptr<X11RunningApplication> X11Workspace::applicationWithPid(platform
 
 void X11Workspace::windowsManaged(const std::vector<const ManagedWindow*>& windows) {
     for (const ManagedWindow* window : windows) {
-        const platform::Pid pid = window->facts.pid;
+        const platform::Pid pid = window->facts.owner.pid;
         if (pid <= 0 || applicationWithPid(pid) != nullptr) {
             continue;
         }
@@ -67,10 +67,10 @@ void X11Workspace::windowsManaged(const std::vector<const ManagedWindow*>& windo
         }
         const std::string executable = executableOf(pid);
         auto application = std::make_shared<X11RunningApplication>(
-            pid, std::move(*pidfd),
+            window->facts.owner, std::move(*pidfd),
             applicationDisplayName(namer_, window->facts.wmInstance, window->facts.wmClass,
                                    executable),
-            ownPid_);
+            policy_);
         Follow follow{application, {}};
         follow.exitWatch =
             loop_.watchReadable(application->pidfd().fd(), [this, pid] { applicationExited(pid); });
@@ -86,7 +86,7 @@ void X11Workspace::activeWindowChanged(const ManagedWindow* window) {
     if (window == nullptr) {
         return;
     }
-    const auto application = applicationWithPid(window->facts.pid);
+    const auto application = applicationWithPid(window->facts.owner.pid);
     // Switching between two windows of one application activates nothing.
     if (application == nullptr || application->processIdentifier() == lastActivated_) {
         return;

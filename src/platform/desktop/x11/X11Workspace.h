@@ -29,8 +29,9 @@ struct WorkspaceServices {
 // becoming readable. Notifications are delivered on the main queue.
 class X11Workspace final : public platform::Workspace, public ManagedWindowsObserver {
 public:
+    // `policy` decides which owners may be asked to quit.
     X11Workspace(DesktopRunLoop& loop, ManagedWindows& windows, ApplicationNamer namer,
-                 WorkspaceServices services, platform::Pid ownPid);
+                 WorkspaceServices services, std::shared_ptr<const SignalPolicy> policy);
     ~X11Workspace() override;
     X11Workspace(const X11Workspace&) = delete;
     X11Workspace& operator=(const X11Workspace&) = delete;
@@ -63,7 +64,7 @@ private:
     ManagedWindows& windows_;
     ApplicationNamer namer_;
     WorkspaceServices services_;
-    platform::Pid ownPid_;
+    std::shared_ptr<const SignalPolicy> policy_;
     std::vector<Follow> running_;  // order of first sight
     platform::Pid lastActivated_ = 0;
     Handlers activationHandlers_;

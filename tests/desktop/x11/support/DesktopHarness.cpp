@@ -12,8 +12,9 @@
 namespace wl::test {
 
 DesktopHarness::DesktopHarness(XSession::WindowManager windowManager,
-                               std::vector<std::string> serverArguments)
-    : session_(windowManager, std::move(serverArguments)) {
+                               std::vector<std::string> serverArguments,
+                               std::map<std::string, std::string> configFiles)
+    : session_(windowManager, std::move(serverArguments), std::move(configFiles)) {
     driver_ = std::make_unique<XDriver>(session_.display());
 }
 
@@ -114,12 +115,49 @@ void DesktopHarness::barrier() {
     }
 }
 
-void DesktopHarness::clickCloseButton(xcb_window_t window) {
-    const auto center = driver_->openboxCloseButtonCenter(window);
+std::pair<int, int> DesktopHarness::closeButtonCenter(xcb_window_t window) {
+    // Middles of the close buttons from the frame's top-right corner, found by clicking on each
+    // window manager's default theme until the window closed (docs/architecture.md).
+    std::pair<int, int> offset{-11, 10};  // Openbox: 12x12 at right-17..-6, top+4..+15
+    switch (session_.windowManager()) {
+        case XSession::WindowManager::Xfwm4:
+            offset = {-16, 14};  // right-26..-6, top+0..+28
+            break;
+        case XSession::WindowManager::Marco:
+            offset = {-14, 11};  // right-22..-6, top+3..+19
+            break;
+        case XSession::WindowManager::Mutter:
+            offset = {-18, 17};  // right-32..-5, top+4..+31
+            break;
+        case XSession::WindowManager::KWin:
+            offset = {-20, 19};  // right-34..-7, top+6..+33
+            break;
+        case XSession::WindowManager::Pekwm:
+            offset = {-14, 11};  // right-22..-5, top+2..+21 of the frame window
+            break;
+        default:
+            break;
+    }
+    const auto center = driver_->fromFrameTopRight(window, offset.first, offset.second);
     if (!center) {
         throw std::runtime_error("the window has no frame");
     }
-    driver_->clickLeft(center->first, center->second);
+    return *center;
+}
+
+bool DesktopHarness::closeWithButton(xcb_window_t window) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        clickCloseButton(window);
+        if (driver_->waitForUnmanaged(window, Deadline(std::chrono::seconds(2)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DesktopHarness::clickCloseButton(xcb_window_t window) {
+    const auto [x, y] = closeButtonCenter(window);
+    driver_->clickLeft(x, y);
 }
 
 std::string observingLine(const std::string& name) {
@@ -132,6 +170,15 @@ std::string terminatedLine(const std::string& name) {
 
 std::string callbackPrefix(const std::string& name) {
     return "DEBUG: Callback triggered for app '" + name + "' with bounds ";
+}
+
+bool killedBySigterm(const std::optional<ExitStatus>& status) {
+    return status && !status->exited && status->signal == SIGTERM;
+}
+
+bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.starts_with(prefix); });
 }
 
 std::string hexId(xcb_window_t window) {

@@ -25,7 +25,8 @@ class DesktopHarness {
 public:
     explicit DesktopHarness(
         XSession::WindowManager windowManager = XSession::WindowManager::Openbox,
-        std::vector<std::string> serverArguments = {});
+        std::vector<std::string> serverArguments = {},
+        std::map<std::string, std::string> configFiles = {});
     // When the test failed, shows what Wickerlane wrote.
     ~DesktopHarness();
 
@@ -55,8 +56,15 @@ public:
     // them, and Wickerlane observes it (it is activated, so all observers are rebuilt).
     void barrier();
 
-    // Presses and releases the left button in the middle of the window's real close button.
+    // Presses and releases the left button in the middle of the window's real close button (as
+    // measured on the window manager's default theme).
     void clickCloseButton(xcb_window_t window);
+    // Clicks the close button until the window manager takes the window away (at most three
+    // times): Mutter ignores presses on the frame of a window it has not painted yet, which only a
+    // program clicks fast enough to meet. False when the window stayed.
+    bool closeWithButton(xcb_window_t window);
+    // The middle of that button.
+    std::pair<int, int> closeButtonCenter(xcb_window_t window);
 
 private:
     XSession session_;
@@ -71,6 +79,10 @@ std::string observingLine(const std::string& name);
 std::string terminatedLine(const std::string& name);
 std::string callbackPrefix(const std::string& name);
 inline constexpr const char* kClickNotWithinBounds = "DEBUG: Click not within bounds";
+// Whether a child ended by SIGTERM, as Wickerlane asks applications to quit.
+bool killedBySigterm(const std::optional<ExitStatus>& status);
+// Whether any of `lines` starts with `prefix`.
+bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix);
 // "0x400000", as the fixture client reports its windows.
 std::string hexId(xcb_window_t window);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace wl::test {
 
@@ -65,16 +66,44 @@ std::vector<xcb_window_t> XDriver::clientList() {
 bool XDriver::waitForManaged(xcb_window_t client, const Deadline& deadline) {
     watchRoot();
     const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const xcb_atom_t wmState = atom("WM_STATE");
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, client, XCB_CW_EVENT_MASK, &mask);
     return waitUntil(
         [&] {
-            const auto clients = clientList();
+            const auto state = cardinals(client, wmState);
+            if (!state || state->empty() || state->front() != 1) {
+                return false;
+            }
             const auto frame = cardinals(client, extents);
-            return std::find(clients.begin(), clients.end(), client) != clients.end() && frame &&
-                   frame->size() == 4;
+            const auto topLevel = topLevelOf(client);
+            // Viewable: the frame around it is mapped too, and takes presses.
+            auto* attributes = xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, client), nullptr);
+            const bool viewable =
+                attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            return viewable && ((frame && frame->size() == 4) || (topLevel && *topLevel != client));
         },
         deadline);
+}
+
+std::optional<xcb_window_t> XDriver::topLevelOf(xcb_window_t client) {
+    xcb_window_t window = client;
+    for (int depth = 0; depth < 16; ++depth) {
+        auto* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (tree == nullptr) {
+            return std::nullopt;
+        }
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root_) {
+            return window;
+        }
+        window = parent;
+    }
+    return std::nullopt;
 }
 
 std::optional<xcb_window_t> XDriver::waitForNewClient(const std::vector<xcb_window_t>& known,
@@ -129,6 +158,14 @@ std::optional<FrameRect> XDriver::frameOf(xcb_window_t client) {
         const auto& e = *extents;
         frame = FrameRect{position->dst_x - int(e[0]), position->dst_y - int(e[2]),
                           geometry->width + int(e[0] + e[1]), geometry->height + int(e[2] + e[3])};
+    } else if (const auto topLevel = topLevelOf(client); topLevel && *topLevel != client) {
+        auto* outer =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, *topLevel), nullptr);
+        if (outer != nullptr) {
+            frame = FrameRect{outer->x, outer->y, outer->width + 2 * outer->border_width,
+                              outer->height + 2 * outer->border_width};
+        }
+        std::free(outer);
     }
     std::free(geometry);
     std::free(position);
@@ -146,12 +183,16 @@ bool XDriver::waitForFrameAt(xcb_window_t client, int x, int y, const Deadline& 
         deadline);
 }
 
-std::optional<std::pair<int, int>> XDriver::openboxCloseButtonCenter(xcb_window_t client) {
+std::optional<std::pair<int, int>> XDriver::fromFrameTopRight(xcb_window_t client, int dx, int dy) {
     const auto frame = frameOf(client);
     if (!frame) {
         return std::nullopt;
     }
-    return std::make_pair(frame->right() - 17 + 6, frame->y + 4 + 6);
+    return std::make_pair(frame->right() + dx, frame->y + dy);
+}
+
+std::optional<std::pair<int, int>> XDriver::openboxCloseButtonCenter(xcb_window_t client) {
+    return fromFrameTopRight(client, -11, 10);
 }
 
 void XDriver::moveTo(int x, int y) {
@@ -174,7 +215,53 @@ void XDriver::releaseLeft(int x, int y) {
 
 void XDriver::clickLeft(int x, int y) {
     pressLeft(x, y);
-    releaseLeft(x, y);
+    xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+xcb_keycode_t XDriver::keycodeOf(std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto* reply = xcb_get_keyboard_mapping_reply(
+        connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
+    xcb_keycode_t found = 0;
+    if (reply != nullptr) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        for (int i = 0; i < count * reply->keysyms_per_keycode && found == 0; ++i) {
+            if (syms[i] == keysym) {
+                found =
+                    static_cast<xcb_keycode_t>(setup->min_keycode + i / reply->keysyms_per_keycode);
+            }
+        }
+    }
+    std::free(reply);
+    return found;
+}
+
+void XDriver::pressKey(const std::string& combination) {
+    static const std::pair<const char*, std::uint32_t> kKeysyms[] = {
+        {"Alt", 0xffe9},    {"Control", 0xffe3}, {"Shift", 0xffe1}, {"F4", 0xffc1},
+        {"Escape", 0xff1b}, {"Return", 0xff0d},  {"w", 0x0077},     {"q", 0x0071}};
+    std::vector<xcb_keycode_t> keys;
+    std::size_t start = 0;
+    while (start <= combination.size()) {
+        const std::size_t end = std::min(combination.find('+', start), combination.size());
+        const std::string name = combination.substr(start, end - start);
+        const auto it = std::find_if(std::begin(kKeysyms), std::end(kKeysyms),
+                                     [&](const auto& k) { return name == k.first; });
+        if (it == std::end(kKeysyms) || keycodeOf(it->second) == 0) {
+            throw std::runtime_error("no key for " + name);
+        }
+        keys.push_back(keycodeOf(it->second));
+        start = end + 1;
+    }
+    for (const xcb_keycode_t key : keys) {
+        xcb_test_fake_input(connection_, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        xcb_test_fake_input(connection_, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    sync();
 }
 
 void XDriver::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1,

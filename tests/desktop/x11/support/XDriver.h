@@ -37,7 +37,8 @@ public:
     void watchRoot();
     // Until a window manager announces itself.
     bool waitForWindowManager(const Deadline& deadline);
-    // Until `client` is in _NET_CLIENT_LIST with its frame extents set.
+    // Until the window manager manages `client`: WM_STATE Normal and a frame around it (frame
+    // extents set, or a parent other than the root). Some window managers list clients late.
     bool waitForManaged(xcb_window_t client, const Deadline& deadline = Deadline());
     // Until a window that is not in `known` joins _NET_CLIENT_LIST; that window, or none.
     std::optional<xcb_window_t> waitForNewClient(const std::vector<xcb_window_t>& known,
@@ -51,8 +52,11 @@ public:
     bool waitForFrameAt(xcb_window_t client, int x, int y, const Deadline& deadline = Deadline());
 
     std::vector<xcb_window_t> clientList();
-    // The frame around `client` in root coordinates: client area plus _NET_FRAME_EXTENTS.
+    // The frame around `client` in root coordinates: client area plus _NET_FRAME_EXTENTS, else the
+    // geometry of the window manager's frame window around it.
     std::optional<FrameRect> frameOf(xcb_window_t client);
+    // A point at `dx`, `dy` from the top-right corner of `client`'s frame (dx negative: inside).
+    std::optional<std::pair<int, int>> fromFrameTopRight(xcb_window_t client, int dx, int dy);
     // The middle of Openbox's close button: 12x12 at frame_right-17, frame_top+4.
     std::optional<std::pair<int, int>> openboxCloseButtonCenter(xcb_window_t client);
 
@@ -61,6 +65,8 @@ public:
     void pressLeft(int x, int y);
     void releaseLeft(int x, int y);
     void clickLeft(int x, int y);
+    // Presses the keys of `combination` ("F4", "Alt+F4") in order and lets go of them in reverse.
+    void pressKey(const std::string& combination);
 
     // What a pager or a keyboard shortcut asks of the window manager.
     void requestClose(xcb_window_t client);
@@ -74,6 +80,9 @@ public:
 private:
     bool waitUntil(const std::function<bool()>& condition, const Deadline& deadline);
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);
+    // The child of the root that holds `client` (its frame), or none.
+    std::optional<xcb_window_t> topLevelOf(xcb_window_t client);
+    xcb_keycode_t keycodeOf(std::uint32_t keysym);
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0,
                     std::uint32_t d2 = 0, std::uint32_t d3 = 0, std::uint32_t d4 = 0);
 

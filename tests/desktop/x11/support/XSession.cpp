@@ -7,7 +7,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+
+#include "support/XTestConnection.h"
 
 namespace wl::test {
 
@@ -32,7 +35,31 @@ std::string readDisplayNumber(int fd, const Deadline& deadline) {
 
 }  // namespace
 
-XSession::XSession(WindowManager windowManager, std::vector<std::string> serverArguments) {
+const char* XSession::nameOf(WindowManager windowManager) {
+    switch (windowManager) {
+        case WindowManager::Openbox:
+            return "Openbox";
+        case WindowManager::Xfwm4:
+            return "Xfwm4";
+        case WindowManager::Marco:
+            return "Marco";
+        case WindowManager::Mutter:
+            return "Mutter";
+        case WindowManager::KWin:
+            return "KWin";
+        case WindowManager::Pekwm:
+            return "Pekwm";
+        case WindowManager::Ctwm:
+            return "Ctwm";
+        case WindowManager::None:
+            return "None";
+    }
+    return "?";
+}
+
+XSession::XSession(WindowManager windowManager, std::vector<std::string> serverArguments,
+                   std::map<std::string, std::string> configFiles)
+    : windowManagerKind_(windowManager) {
     char pattern[] = "/tmp/wickerlane-x11-test-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         throw std::runtime_error("cannot make a temporary home");
@@ -42,6 +69,11 @@ XSession::XSession(WindowManager windowManager, std::vector<std::string> serverA
     std::filesystem::create_directories(home_ / ".local/share/applications");
     std::filesystem::create_directories(home_ / "runtime");
     std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
+    for (const auto& [path, content] : configFiles) {
+        const auto file = configHome() / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << content;
+    }
 
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
@@ -64,6 +96,87 @@ XSession::XSession(WindowManager windowManager, std::vector<std::string> serverA
 
     if (windowManager == WindowManager::Openbox) {
         startOpenbox();
+    } else if (windowManager != WindowManager::None) {
+        startWindowManager(windowManager);
+    }
+}
+
+void XSession::startSessionBus() {
+    // The window managers of the big desktops find their settings and shortcut services there.
+    sessionBus_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                 "--address=unix:path=" + (home_ / "bus").string(),
+                                 "--print-address"},
+        environment(), ChildProcess::Stderr::Capture);
+    const auto address = sessionBus_->waitForLine([](const std::string&) { return true; });
+    if (!address) {
+        throw std::runtime_error("the session bus did not start");
+    }
+    busAddress_ = *address;
+}
+
+void XSession::startWindowManager(WindowManager windowManager) {
+    std::vector<std::string> argv;
+    switch (windowManager) {
+        case WindowManager::Xfwm4:
+            argv = {"xfwm4", "--compositor=off", "--sm-client-disable"};
+            break;
+        case WindowManager::Marco:
+            argv = {"marco", "--no-composite", "--sm-disable"};
+            break;
+        case WindowManager::Mutter:
+            argv = {"mutter", "--x11", "--replace", "--sm-disable"};
+            break;
+        case WindowManager::KWin:
+            argv = {"kwin_x11", "--replace"};
+            break;
+        case WindowManager::Pekwm:
+            argv = {"pekwm"};
+            break;
+        case WindowManager::Ctwm:
+            argv = {"ctwm", "-W"};
+            break;
+        default:
+            return;
+    }
+    startSessionBus();
+    // They find their themes, schemas and plugins through the system's data directories.
+    auto managerEnvironment = environment();
+    managerEnvironment.erase("XDG_DATA_DIRS");
+    windowManager_ =
+        std::make_unique<ChildProcess>(argv, managerEnvironment, ChildProcess::Stderr::Capture);
+    waitUntilManaging();
+}
+
+void XSession::waitUntilManaging() {
+    // A window manager may announce itself before it handles map requests; a window it has given
+    // WM_STATE is one it manages.
+    XTestConnection x(display_);
+    const xcb_atom_t wmState = x.atom("WM_STATE");
+    const xcb_window_t probe = xcb_generate_id(x.raw());
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x.raw(), XCB_COPY_FROM_PARENT, probe, x.root(), 0, 0, 50, 50, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &mask);
+    const Deadline deadline(std::chrono::seconds(30));
+    const auto managed = [&] {
+        // Mapped again and again: a request made before the manager selected its events is lost.
+        xcb_map_window(x.raw(), probe);
+        auto* reply = xcb_get_property_reply(
+            x.raw(), xcb_get_property(x.raw(), 0, probe, wmState, XCB_ATOM_ANY, 0, 2), nullptr);
+        const bool has = reply != nullptr && xcb_get_property_value_length(reply) > 0;
+        std::free(reply);
+        return has;
+    };
+    bool ready = false;
+    while (!ready && !deadline.passed() && windowManager_->isRunning()) {
+        ready = x.waitUntil(managed, Deadline(std::chrono::milliseconds(200)));
+    }
+    xcb_destroy_window(x.raw(), probe);
+    x.sync();
+    if (!ready) {
+        throw std::runtime_error(std::string(nameOf(windowManagerKind_)) + " did not start: " +
+                                 windowManager_->capturedStderr().substr(0, 2000));
     }
 }
 
@@ -105,6 +218,7 @@ void XSession::startOpenbox() {
 
 XSession::~XSession() {
     windowManager_.reset();
+    sessionBus_.reset();
     xvfb_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
@@ -121,6 +235,9 @@ std::map<std::string, std::string> XSession::environment() const {
     env["XDG_DATA_DIRS"] = (home_ / "system-data").string();
     env["XDG_RUNTIME_DIR"] = (home_ / "runtime").string();
     env["LANG"] = "C.UTF-8";
+    if (!busAddress_.empty()) {
+        env["DBUS_SESSION_BUS_ADDRESS"] = busAddress_;
+    }
     if (!display_.empty()) {
         env["DISPLAY"] = display_;
         env["QT_QPA_PLATFORM"] = "xcb";

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/desktop/x11/CloseButtonGeometry.h"
+
+namespace wl::desktop::x11 {
+
+// Where the close button is in each window manager's own notation of its title bar. None when the
+// layout has no close button.
+std::optional<CloseButtonSide> sideInOpenboxTitleLayout(std::string_view layout);  // "NLIMC"
+std::optional<CloseButtonSide> sideInXfwm4ButtonLayout(std::string_view layout);   // "O|SHMC"
+std::optional<CloseButtonSide> sideInGnomeButtonLayout(std::string_view layout);   // "menu:close"
+std::optional<CloseButtonSide> sideInKWinButtons(std::string_view left, std::string_view right);
+
+// What a window manager's own settings say about its title bar buttons.
+struct TitleLayout {
+    enum class Kind { Unknown, CloseButtonAt, NoCloseButton };
+    Kind kind = Kind::Unknown;
+    CloseButtonSide side = CloseButtonSide::Right;
+};
+
+// Reads the title bar layout from where each window manager keeps it: Openbox's rc.xml (the file
+// it announces, else the user's, else the system's), Xfwm4's xfconf channel file, the GSettings
+// "button-layout" of Marco, Metacity and Mutter/GNOME, KWin's kwinrc. Read afresh at every call,
+// so a change applies at the next rebuild; files are parsed again only when they changed.
+class TitleLayoutSettings {
+public:
+    // `openboxConfigFile` answers the rc.xml Openbox announces (_OB_CONFIG_FILE), or "".
+    explicit TitleLayoutSettings(std::function<std::string()> openboxConfigFile);
+
+    TitleLayout layoutOf(std::string_view windowManagerName);
+
+private:
+    // The file's content, read again only when its size or modification time changed; none when
+    // it cannot be read.
+    std::optional<std::string> contentOf(const std::filesystem::path& path);
+
+    std::function<std::string()> openboxConfigFile_;
+    struct CachedFile {
+        std::filesystem::file_time_type modified;
+        std::uintmax_t size = 0;
+        std::string content;
+    };
+    std::map<std::filesystem::path, CachedFile> files_;
+};
+
+}  // namespace wl::desktop::x11

@@ -121,13 +121,14 @@ TEST_F(TrayEndToEnd, SwitchingEnableAppOffIsSavedAndChangesTheIcon) {
 }
 
 TEST_F(TrayEndToEnd, AnApplicationSwitchedOnIsSavedByItsCleanedNameAndSparedOnClose) {
-    // The entry's name starts with a left-to-right mark; the saved name must not.
+    // The entry's name starts with a left-to-right mark; the saved name must not. The desktop
+    // lists only entries whose program exists: `true` stands in for the editor's.
     const std::string name = "\u200EFixture Editor";
     const auto applications = desktop_.session().home() / ".local/share/applications";
     std::filesystem::create_directories(applications);
     std::ofstream(applications / "fixture-editor.desktop")
         << "[Desktop Entry]\nType=Application\nName=" << name
-        << "\nExec=fixture-editor\nStartupWMClass=FixtureEditor\nIcon=text-editor\n";
+        << "\nExec=true\nStartupWMClass=FixtureEditor\nIcon=text-editor\n";
     desktop_.writeSettings({{"isEnabled", true}});
     startWithTray();
     waitForFirstSave();

@@ -13,7 +13,7 @@ namespace wl::desktop::app {
 
 DesktopPlatform::DesktopPlatform()
     : defaults_(xdg::JsonDefaults::defaultFilePath(), output_),
-      fileListing_(xdg::DesktopEntriesFolder::fromEnvironment()),
+      fileListing_(installed_),
       workspaceServices_([this](std::string_view name) { return installed_.iconKeyOf(name); },
                          fileListing_.applicationsFolderPath()),
       loginItems_(xdg::AutostartLoginItems::defaultAutostartDir(),

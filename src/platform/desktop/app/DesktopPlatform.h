@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 #include "platform/desktop/app/DesktopBundle.h"
-#include "platform/desktop/app/InstalledApplications.h"
 #include "platform/desktop/app/StdoutOutput.h"
 #include "platform/desktop/net/CurlRemoteConfig.h"
 #include "platform/desktop/qt/QtAlerts.h"
@@ -15,6 +14,7 @@
 #include "platform/desktop/x11/X11Desktop.h"
 #include "platform/desktop/xdg/AutostartLoginItems.h"
 #include "platform/desktop/xdg/DesktopEntriesFolder.h"
+#include "platform/desktop/xdg/InstalledApplications.h"
 #include "platform/desktop/xdg/JsonDefaults.h"
 
 namespace wl::desktop::app {
@@ -57,7 +57,7 @@ private:
     qt::QtApplication application_;
     qt::QtRunLoop runLoop_;
     xdg::JsonDefaults defaults_;
-    InstalledApplications installed_;
+    xdg::InstalledApplications installed_;
     xdg::DesktopEntriesFolder fileListing_;
     qt::QtImages images_;
     qt::QtTextMeasure textMeasure_;

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "platform/Settings.h"
+#include "platform/desktop/net/CurlRemoteConfig.h"
+#include "platform/desktop/net/SwitchedOffRemoteConfig.h"
 #include "platform/desktop/qt/HelpPage.h"
 
 namespace wl::desktop::app {
@@ -18,10 +20,17 @@ DesktopPlatform::DesktopPlatform()
                          fileListing_.applicationsFolderPath()),
       loginItems_(xdg::AutostartLoginItems::defaultAutostartDir(),
                   xdg::AutostartLoginItems::currentExecutable()),
-      remoteConfig_(net::CurlRemoteConfig::urlFromSettings(defaults_)),
+      remoteConfig_(makeRemoteConfig()),
       x11_(runLoop_, output_, ::getpid(), x11Options()) {}
 
 DesktopPlatform::~DesktopPlatform() = default;
+
+std::unique_ptr<platform::RemoteConfig> DesktopPlatform::makeRemoteConfig() {
+    if (const auto url = net::CurlRemoteConfig::urlFromSettings(defaults_)) {
+        return std::make_unique<net::CurlRemoteConfig>(*url);
+    }
+    return std::make_unique<net::SwitchedOffRemoteConfig>(output_);
+}
 
 x11::X11DesktopOptions DesktopPlatform::x11Options() {
     x11::X11DesktopOptions options;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/Platform.h"
 #include "platform/desktop/app/DesktopBundle.h"
 #include "platform/desktop/app/StdoutOutput.h"
-#include "platform/desktop/net/CurlRemoteConfig.h"
 #include "platform/desktop/qt/QtAlerts.h"
 #include "platform/desktop/qt/QtApplication.h"
 #include "platform/desktop/qt/QtImages.h"
@@ -42,7 +43,7 @@ public:
     platform::FileListing& fileListing() override { return fileListing_; }
     platform::Bundle& bundle() override { return bundle_; }
     platform::LoginItems& loginItems() override { return loginItems_; }
-    platform::RemoteConfig& remoteConfig() override { return remoteConfig_; }
+    platform::RemoteConfig& remoteConfig() override { return *remoteConfig_; }
     platform::Output& output() override { return output_; }
     std::string accessibilitySettingsURL() override;
 
@@ -50,6 +51,7 @@ public:
 
 private:
     x11::X11DesktopOptions x11Options();
+    std::unique_ptr<platform::RemoteConfig> makeRemoteConfig();
 
     // Declared in the order they are needed; destroyed the other way round, so the run loop and
     // the output outlive everything that may still queue work or write a line.
@@ -66,7 +68,7 @@ private:
     qt::QtWorkspaceServices workspaceServices_;
     DesktopBundle bundle_;
     xdg::AutostartLoginItems loginItems_;
-    net::CurlRemoteConfig remoteConfig_;
+    std::unique_ptr<platform::RemoteConfig> remoteConfig_;
     x11::X11Desktop x11_;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/Platform.h"
 #include "platform/desktop/app/DesktopBundle.h"
@@ -24,7 +26,9 @@ namespace wl::desktop::app {
 // QApplication to exist first; construct and destroy it on the main thread.
 class DesktopPlatform final : public platform::Platform {
 public:
-    DesktopPlatform();
+    // `onDisplayLost` writes the line about a lost X connection (the loss as the connection words
+    // it); the program then quits with status 1.
+    explicit DesktopPlatform(std::function<void(const std::string& loss)> onDisplayLost);
     ~DesktopPlatform() override;
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
@@ -48,9 +52,11 @@ public:
     std::string accessibilitySettingsURL() override;
 
     x11::X11Desktop& x11() { return x11_; }
+    DesktopRunLoop& desktopRunLoop() { return runLoop_; }
+    qt::QtStatusBar& qtStatusBar() { return statusBar_; }
 
 private:
-    x11::X11DesktopOptions x11Options();
+    x11::X11DesktopOptions x11Options(std::function<void(const std::string&)> onDisplayLost);
     std::unique_ptr<platform::RemoteConfig> makeRemoteConfig();
 
     // Declared in the order they are needed; destroyed the other way round, so the run loop and

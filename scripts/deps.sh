@@ -18,8 +18,8 @@ WICKERLANE_PACKAGES=(
   desktop-file-utils groff-base
   # the window managers of the verified desktops, with what each needs to start on a bare X server
   xfwm4 marco mate-settings-daemon-common mutter kwin-x11 kwin-style-breeze pekwm ctwm dbus-daemon
-  # icons drawn from the SVG, package checks
-  librsvg2-bin lintian appstream
+  # translations (Qt Linguist), icons drawn from the SVG, package checks
+  qt6-tools-dev qt6-l10n-tools librsvg2-bin lintian appstream
 )
 
 missing_packages() {

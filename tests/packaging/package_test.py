@@ -39,6 +39,10 @@ EXPECTED_FILES = {
     "share/icons/hicolor/scalable/apps/wickerlane.svg",
     *{f"share/icons/hicolor/{n}x{n}/apps/wickerlane.png" for n in ICON_SIZES},
     "share/wickerlane/help.html",
+    "share/wickerlane/help.de.html",
+    "share/wickerlane/help.fr.html",
+    "share/wickerlane/translations/wickerlane_de.qm",
+    "share/wickerlane/translations/wickerlane_fr.qm",
     "share/man/man1/wickerlane.1.gz",
     "share/doc/wickerlane/copyright",
     "share/doc/wickerlane/changelog.gz",
@@ -381,6 +385,11 @@ class InstalledPackage(unittest.TestCase):
 
             version = run(["/usr/bin/wickerlane", "--version"])
             self.assertEqual(version.stdout, f"wickerlane {VERSION}\n", version.stderr)
+            # Its data is found beside it: the German help comes from /usr/share/wickerlane.
+            german = run(["/usr/bin/wickerlane", "--help"],
+                         env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "LANGUAGE": "de"})
+            self.assertTrue(german.stdout.startswith("Aufruf: wickerlane [Optionen]"),
+                            german.stdout + german.stderr)
         finally:
             purge = run([*apt, "purge", "wickerlane"],
                         env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
@@ -444,6 +453,12 @@ class PackagedProgram(unittest.TestCase):
         result = run([str(self.binary), "--version"])
         self.assertEqual((result.returncode, result.stdout), (0, f"wickerlane {VERSION}\n"),
                          result.stderr)
+
+    def test_finds_its_translations_beside_itself_wherever_it_lies(self):
+        result = run([str(self.binary), "--help"],
+                     env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "LANGUAGE": "fr"})
+        self.assertTrue(result.stdout.startswith("Utilisation : wickerlane [options]"),
+                        result.stdout + result.stderr)
 
     def test_runs_on_a_desktop_with_only_what_its_relations_bring(self):
         desktop = PrivateDesktop()

@@ -16,6 +16,7 @@
 #include "platform/desktop/qt/MenuRequest.h"
 #include "platform/desktop/qt/MenuService.h"
 #include "platform/desktop/qt/SingleInstance.h"
+#include "platform/desktop/qt/Translations.h"
 
 namespace {
 
@@ -29,9 +30,10 @@ std::optional<std::string> environmentValue(const char* name) {
     return value != nullptr && *value != '\0' ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// Help, version and mistakes need no display: a plain application object is enough.
+// Help, version and mistakes need no display: a plain application object carries the translations.
 int answerCommandLine(const CommandLine& commandLine, int argc, char** argv) {
     QCoreApplication console(argc, argv);
+    const wl::desktop::qt::Translations translations;
     return commandLine.answer(std::cout, std::cerr);
 }
 
@@ -68,6 +70,7 @@ int runOnDisplay(int argc, char** argv, wl::desktop::app::TerminationSignals& qu
     // A tray utility: closing an alert, its only kind of window, must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     wl::desktop::app::LostDisplay lostDisplay;
+    const wl::desktop::qt::Translations translations;
 
     wl::desktop::app::DesktopPlatform platform(
         [&lostDisplay](const std::string& loss) { lostDisplay.report(loss); });

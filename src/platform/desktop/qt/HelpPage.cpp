@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/desktop/qt/DataDirectory.h"
+#include "platform/desktop/qt/Languages.h"
 
 namespace wl::desktop::qt {
 
@@ -18,7 +19,16 @@ bool isFile(const std::filesystem::path& path) {
 }  // namespace
 
 std::vector<std::filesystem::path> helpPageCandidates() {
-    return {dataDirectory() / "help.html"};
+    const std::filesystem::path folder = dataDirectory();
+    const auto translated = [&folder](const QString& code) {
+        return folder / ("help." + code.toStdString() + ".html");
+    };
+    const auto language =
+        chosenLanguage([&translated](const QString& code) { return isFile(translated(code)); });
+    if (language) {
+        return {translated(*language), folder / "help.html"};
+    }
+    return {folder / "help.html"};
 }
 
 std::string helpPageURL(const std::vector<std::filesystem::path>& candidates) {

@@ -6,7 +6,8 @@
 
 namespace wl::desktop::qt {
 
-// Where the help page may be, best first: help.html in the program's data directory.
+// Where the help page may be, best first: the page in the user's language (help.<code>.html) when
+// there is one, then the English page (help.html), both in the program's data directory.
 std::vector<std::filesystem::path> helpPageCandidates();
 
 // The file:// URL of the first candidate that exists; of the last one when none does, so the link

@@ -39,6 +39,7 @@ EXPECTED_FILES = {
     "share/icons/hicolor/scalable/apps/wickerlane.svg",
     *{f"share/icons/hicolor/{n}x{n}/apps/wickerlane.png" for n in ICON_SIZES},
     "share/wickerlane/help.html",
+    "share/wickerlane/help.css",
     "share/wickerlane/help.de.html",
     "share/wickerlane/help.fr.html",
     "share/wickerlane/translations/wickerlane_de.qm",

@@ -65,6 +65,10 @@ struct LanguageCase {
     const char* downloadButton;
 };
 
+void PrintTo(const LanguageCase& language, std::ostream* os) {
+    *os << language.uiLanguage;
+}
+
 class TranslatedMenu : public ::testing::TestWithParam<LanguageCase> {
 protected:
     TranslatedMenu() : translations_(QStringList{GetParam().uiLanguage}) {}

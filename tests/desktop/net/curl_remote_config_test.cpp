@@ -403,7 +403,8 @@ TEST(UpdateCheckSetting, AnEmptyURLSwitchesTheCheckOffAndItSaysSoInsteadOfFetchi
     UrlSetting absent(std::nullopt);
     UrlSetting custom("https://example.org/config.json");
     UrlSetting off("");
-    EXPECT_EQ(CurlRemoteConfig::urlFromSettings(absent), std::string(platform::defaultTextOf(platform::Setting::RemoteConfigURL)));
+    EXPECT_EQ(CurlRemoteConfig::urlFromSettings(absent),
+              std::string(platform::defaultTextOf(platform::Setting::RemoteConfigURL)));
     EXPECT_EQ(CurlRemoteConfig::urlFromSettings(custom), "https://example.org/config.json");
     EXPECT_EQ(CurlRemoteConfig::urlFromSettings(off), std::nullopt);
 

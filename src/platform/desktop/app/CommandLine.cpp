@@ -2,7 +2,7 @@
 
 #include <QCommandLineOption>
 
-#include "platform/desktop/net/CurlRemoteConfig.h"
+#include "platform/Settings.h"
 
 namespace wl::desktop::app {
 
@@ -118,9 +118,10 @@ std::optional<QString> CommandLine::platform() const {
 }
 
 QString CommandLine::helpText() {
+    constexpr std::string_view kDefaultURL =
+        platform::defaultTextOf(platform::Setting::RemoteConfigURL);
     const QString url =
-        QString::fromUtf8(net::kDefaultRemoteConfigURL.data(),
-                          static_cast<qsizetype>(net::kDefaultRemoteConfigURL.size()));
+        QString::fromUtf8(kDefaultURL.data(), static_cast<qsizetype>(kDefaultURL.size()));
     QString text;
     text += tr("Usage: %1 [options]").arg(QString::fromLatin1(kProgram)) + u'\n';
     text += tr("Quit an application when its only window is closed with its close button.") + u'\n';

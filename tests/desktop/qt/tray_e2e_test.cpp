@@ -272,6 +272,26 @@ TEST_F(TrayEndToEnd, QuitSignalsEndItWithOneLineAndStatusZero) {
     }
 }
 
+TEST_F(TrayEndToEnd, ALogoutsSignalsInARowEndItWithOneLine) {
+    desktop_.writeSettings();
+    ChildProcess wickerlane({WICKERLANE_EXECUTABLE}, desktop_.session().environment(),
+                            ChildProcess::Stderr::Capture);
+    ASSERT_TRUE(wickerlane.waitForLine("Successfully registered for launch at login"));
+    wickerlane.kill(SIGHUP);
+    wickerlane.kill(SIGTERM);
+    const auto status = wickerlane.waitForExit();
+    ASSERT_TRUE(status) << "Wickerlane did not end";
+    wickerlane.readAvailable();
+    EXPECT_TRUE(status->exited) << "ended by signal " << status->signal;
+    EXPECT_EQ(status->code, 0);
+    const std::vector<std::string>& lines = wickerlane.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("Quitting"); }),
+              1);
+    // Which of the two arrives first is the kernel's choice.
+    EXPECT_TRUE(lines.back().starts_with("Quitting on SIG")) << lines.back();
+}
+
 // The X server going away ends Wickerlane the same way whether or not its menu is open: one line
 // on standard error, status 1. With the menu open the toolkit used to crash on its way out.
 class DisplayLoss : public TrayEndToEnd, public ::testing::WithParamInterface<bool> {};

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Main.h"
 #include "platform/desktop/app/CommandLine.h"
@@ -74,11 +75,17 @@ int runOnDisplay(int argc, char** argv, wl::desktop::app::TerminationSignals& qu
 
     wl::desktop::app::DesktopPlatform platform(
         [&lostDisplay](const std::string& loss) { lostDisplay.report(loss); });
-    const auto signalWatch = quitSignals.watch(platform.desktopRunLoop(), [&platform](int signal) {
-        platform.output().writeLine("Quitting on " +
-                                    wl::desktop::app::TerminationSignals::nameOf(signal));
-        platform.application().terminate();
-    });
+    bool quitting = false;
+    const auto signalWatch =
+        quitSignals.watch(platform.desktopRunLoop(), [&platform, &quitting](int signal) {
+            // A logout may send several (SIGHUP, then SIGTERM): the first one ends Wickerlane.
+            if (std::exchange(quitting, true)) {
+                return;
+            }
+            platform.output().writeLine("Quitting on " +
+                                        wl::desktop::app::TerminationSignals::nameOf(signal));
+            platform.application().terminate();
+        });
     wl::desktop::qt::MenuService menuService(
         [&platform] { platform.qtStatusBar().popUpLatestMenu(); });
     offerMenuToLaterStarts(menuService);

@@ -2,11 +2,16 @@
 
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 // Last: Xlib's macros (None, Bool, Status, ...) would rewrite the Qt headers.
 #include <X11/Xlib.h>
@@ -41,11 +46,32 @@ void writeLine(const char* loss) {
     ::_exit(1);
 }
 
-// Qt writes its own line about the broken connection right before it calls exit(); ours is the
-// one line.
+bool toolkitConnectionBroken() {
+    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr) {
+        return false;
+    }
+    const auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr && x11->connection() != nullptr &&
+           xcb_connection_has_error(x11->connection()) != 0;
+}
+
+// Qt writes its own line about the broken connection right before it calls exit(), and its X11
+// plugin may first complain about a request the dead server could not answer (a shared-memory
+// segment for a menu being drawn, say): both only retell the loss, and ours is the one line.
+bool retellsTheLoss(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtWarningMsg && type != QtCriticalMsg) {
+        return false;
+    }
+    if (message.startsWith(QLatin1String("The X11 connection broke"))) {
+        return true;
+    }
+    return context.category != nullptr && std::string_view(context.category) == "qt.qpa.xcb" &&
+           toolkitConnectionBroken();
+}
+
 void filterToolkitLines(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (installed && type == QtWarningMsg &&
-        message.startsWith(QLatin1String("The X11 connection broke"))) {
+    if (installed && retellsTheLoss(type, context, message)) {
         return;
     }
     if (previousMessageHandler != nullptr) {

@@ -56,13 +56,13 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 mkdir -p "$XDG_CONFIG_HOME/wickerlane" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cp demo/lingering-notes.desktop "$XDG_DATA_HOME/applications/"
-# Switched on, and the update check pointed at a closed port on this machine: the demonstration
-# sends nothing over the network.
+# Switched on, and the update check switched off the way a user does it: the demonstration sends
+# nothing over the network.
 cat >"$XDG_CONFIG_HOME/wickerlane/defaults.json" <<'JSON'
 {
   "isEnabled": true,
   "blacklistedApps": [],
-  "remoteConfigURL": "http://127.0.0.1:9/remote-config.json"
+  "remoteConfigURL": ""
 }
 JSON
 

@@ -8,8 +8,8 @@ WICKERLANE_PACKAGES=(
   cmake ninja-build g++ pkg-config clang-format dpkg-dev file
   # core
   libutf8proc-dev nlohmann-json3-dev
-  # desktop backend
-  qt6-base-dev qt6-svg-dev libqt6svg6 libglib2.0-dev libcurl4-openssl-dev
+  # desktop backend (Xlib only for the toolkit's I/O error handler)
+  qt6-base-dev qt6-svg-dev libqt6svg6 libglib2.0-dev libcurl4-openssl-dev libx11-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-record0-dev
   libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev libxcb-damage0-dev
   # tests and benchmarks
@@ -18,6 +18,8 @@ WICKERLANE_PACKAGES=(
   desktop-file-utils groff-base
   # the window managers of the verified desktops, with what each needs to start on a bare X server
   xfwm4 marco mate-settings-daemon-common mutter kwin-x11 kwin-style-breeze pekwm ctwm dbus-daemon
+  # translations (Qt Linguist), icons drawn from the SVG, package checks
+  qt6-tools-dev qt6-l10n-tools librsvg2-bin lintian appstream
 )
 
 missing_packages() {

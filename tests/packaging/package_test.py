@@ -3,9 +3,14 @@
 
 Run by ctest, one test class per test: `package_test.py ClassName`. The build tree comes from the
 environment: WICKERLANE_BUILD_DIR, WICKERLANE_PACKAGE_DIR (where the .deb is made),
-WICKERLANE_PREFIX, WICKERLANE_VERSION and WICKERLANE_FIXTURE_CLIENT.
+WICKERLANE_VERSION and WICKERLANE_FIXTURE_CLIENT.
+
+The package always installs under /usr, whatever prefix the build was configured with. The test
+that installs it with apt and purges it again runs only as root (as CI does) and only when no
+Wickerlane package is installed already, and leaves the package set as it found it.
 """
 
+import gzip
 import json
 import os
 import re
@@ -21,21 +26,39 @@ from pathlib import Path
 
 BUILD_DIR = Path(os.environ.get("WICKERLANE_BUILD_DIR", "."))
 PACKAGE_DIR = Path(os.environ.get("WICKERLANE_PACKAGE_DIR", "package"))
-PREFIX = os.environ.get("WICKERLANE_PREFIX", "/usr")
 VERSION = os.environ.get("WICKERLANE_VERSION", "")
 FIXTURE_CLIENT = os.environ.get("WICKERLANE_FIXTURE_CLIENT", "")
+
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 # Every file the package installs, relative to the prefix.
 EXPECTED_FILES = {
     "bin/wickerlane",
     "share/applications/dev.wickerlane.Wickerlane.desktop",
+    "share/metainfo/dev.wickerlane.Wickerlane.metainfo.xml",
     "share/icons/hicolor/scalable/apps/wickerlane.svg",
-    "share/doc/wickerlane/help.html",
+    *{f"share/icons/hicolor/{n}x{n}/apps/wickerlane.png" for n in ICON_SIZES},
+    "share/wickerlane/help.html",
+    "share/wickerlane/help.css",
+    "share/wickerlane/help.de.html",
+    "share/wickerlane/help.fr.html",
+    "share/wickerlane/translations/wickerlane_de.qm",
+    "share/wickerlane/translations/wickerlane_fr.qm",
     "share/man/man1/wickerlane.1.gz",
+    "share/doc/wickerlane/copyright",
+    "share/doc/wickerlane/changelog.gz",
 }
 
 # How long to wait for one awaited event (a process reporting it is ready, a line of output).
 EVENT_TIMEOUT = 30.0
+
+
+def png_size(path):
+    """(width, height) from a PNG's header."""
+    header = Path(path).read_bytes()[:24]
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        return None
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
 
 
 def run(argv, **kwargs):
@@ -44,7 +67,7 @@ def run(argv, **kwargs):
 
 
 def under_prefix(relative):
-    return PREFIX.strip("/") + "/" + relative
+    return "usr/" + relative
 
 
 def architecture():
@@ -123,6 +146,12 @@ def dependency_closure(groups):
                 closure.add(candidate)
                 pending += [n for group in packages[candidate][0] for n in group]
     return closure
+
+
+def installed_packages_set():
+    result = run(["dpkg-query", "-W", "-f", "${Package}\t${db:Status-Status}\n"])
+    return {line.split("\t")[0] for line in result.stdout.splitlines()
+            if line.endswith("\tinstalled")}
 
 
 def extract(deb, root):
@@ -281,7 +310,7 @@ class PackageContents(unittest.TestCase):
     def test_launcher_icon_and_manual_are_well_formed(self):
         with tempfile.TemporaryDirectory() as root:
             extract(package_file(), root)
-            base = Path(root) / PREFIX.strip("/")
+            base = Path(root) / "usr"
 
             launcher = base / "share/applications/dev.wickerlane.Wickerlane.desktop"
             validation = run(["desktop-file-validate", str(launcher)])
@@ -295,12 +324,85 @@ class PackageContents(unittest.TestCase):
             self.assertEqual(svg.tag, "{http://www.w3.org/2000/svg}svg")
             _, _, width, height = svg.attrib["viewBox"].split()
             self.assertEqual(width, height, "hicolor icons are square")
+            for size in ICON_SIZES:
+                picture = base / f"share/icons/hicolor/{size}x{size}/apps/{entry['Icon']}.png"
+                self.assertEqual(png_size(picture), (size, size), picture)
 
             manual = run(f"zcat '{base}/share/man/man1/wickerlane.1.gz' | "
                          "groff -man -Tutf8 -ww -z", shell=True)
             self.assertEqual((manual.returncode, manual.stderr), (0, ""))
             source = run(["zcat", str(base / "share/man/man1/wickerlane.1.gz")]).stdout
             self.assertIn(f'"Wickerlane {VERSION}"', source.splitlines()[0])
+
+
+class PackageLint(unittest.TestCase):
+    """What Debian's own tools say about the package and its metadata."""
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        result = run(["lintian", "--fail-on", "error,warning", "--no-tag-display-limit",
+                      str(package_file())])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertNotRegex(result.stdout, r"(?m)^[EW]: ")
+
+    def test_metadata_is_valid_and_names_this_version(self):
+        with tempfile.TemporaryDirectory() as root:
+            extract(package_file(), root)
+            base = Path(root) / "usr/share"
+            metainfo = base / "metainfo/dev.wickerlane.Wickerlane.metainfo.xml"
+            validation = run(["appstreamcli", "validate", "--no-net", "--pedantic", str(metainfo)])
+            self.assertEqual(validation.returncode, 0, validation.stdout + validation.stderr)
+            component = ElementTree.parse(metainfo).getroot()
+            self.assertEqual(component.find("launchable").text,
+                             "dev.wickerlane.Wickerlane.desktop")
+            self.assertEqual(component.find("releases/release").attrib["version"], VERSION)
+
+            changelog = gzip.decompress((base / "doc/wickerlane/changelog.gz").read_bytes())
+            self.assertRegex(changelog.decode().splitlines()[0],
+                             rf"^wickerlane \({re.escape(VERSION)}\) ")
+            copyright_text = (base / "doc/wickerlane/copyright").read_text()
+            self.assertIn("License: Expat", copyright_text)
+
+
+class InstalledPackage(unittest.TestCase):
+    """apt installs the package, the program runs from /usr, and a purge takes it all away."""
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("installs into the system: runs as root only (as in CI)")
+        if installed_packages_set() & {"wickerlane"}:
+            raise unittest.SkipTest("a Wickerlane package is installed already; it stays untouched")
+
+    def test_installs_runs_from_usr_and_purges_without_a_trace(self):
+        before = installed_packages_set()
+        apt = ["apt-get", "-o", "DPkg::Lock::Timeout=900", "-y", "-q"]
+        try:
+            result = run([*apt, "install", "--no-install-recommends", str(package_file().resolve())],
+                         env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            listed = set(run(["dpkg-query", "-L", "wickerlane"]).stdout.split())
+            self.assertEqual({p for p in listed if not Path(p).is_dir()},
+                             {"/usr/" + f for f in EXPECTED_FILES})
+
+            version = run(["/usr/bin/wickerlane", "--version"])
+            self.assertEqual(version.stdout, f"wickerlane {VERSION}\n", version.stderr)
+            # Its data is found beside it: the German help comes from /usr/share/wickerlane.
+            german = run(["/usr/bin/wickerlane", "--help"],
+                         env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "LANGUAGE": "de"})
+            self.assertTrue(german.stdout.startswith("Aufruf: wickerlane [Optionen]"),
+                            german.stdout + german.stderr)
+        finally:
+            purge = run([*apt, "purge", "wickerlane"],
+                        env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
+            brought = installed_packages_set() - before
+            if brought:
+                run([*apt, "purge", *sorted(brought)],
+                    env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"})
+        self.assertEqual(purge.returncode, 0, purge.stdout + purge.stderr)
+        self.assertEqual(installed_packages_set(), before)
+        for relative in EXPECTED_FILES:
+            self.assertFalse(Path("/usr", relative).exists(), relative)
+        self.assertFalse(Path("/usr/share/wickerlane").exists())
 
 
 class PackageDependencies(unittest.TestCase):
@@ -352,6 +454,12 @@ class PackagedProgram(unittest.TestCase):
         result = run([str(self.binary), "--version"])
         self.assertEqual((result.returncode, result.stdout), (0, f"wickerlane {VERSION}\n"),
                          result.stderr)
+
+    def test_finds_its_translations_beside_itself_wherever_it_lies(self):
+        result = run([str(self.binary), "--help"],
+                     env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "LANGUAGE": "fr"})
+        self.assertTrue(result.stdout.startswith("Utilisation : wickerlane [options]"),
+                        result.stdout + result.stderr)
 
     def test_runs_on_a_desktop_with_only_what_its_relations_bring(self):
         desktop = PrivateDesktop()

@@ -1,21 +1,22 @@
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "core/Menu.h"
-#include "platform/desktop/app/InstalledApplications.h"
 #include "platform/desktop/qt/QtImages.h"
 #include "platform/desktop/qt/QtStatusBar.h"
 #include "platform/desktop/qt/QtTextMeasure.h"
 #include "platform/desktop/qt/QtWorkspaceServices.h"
 #include "platform/desktop/xdg/DesktopEntriesFolder.h"
-#include "platform/desktop/xdg/XdgDirs.h"
+#include "platform/desktop/xdg/InstalledApplications.h"
 #include "platform/sim/SimDesktop.h"
 
 namespace {
@@ -51,9 +52,8 @@ private:
 // settings, remote configuration) is the simulated desktop's, so nothing leaves the process.
 class MenuBuildPlatform : public platform::Platform {
 public:
-    explicit MenuBuildPlatform(std::vector<std::filesystem::path> applicationDirs)
-        : folder_(applicationDirs),
-          installed_(applicationDirs),
+    MenuBuildPlatform()
+        : folder_(installed_),
           services_([this](std::string_view name) { return installed_.iconKeyOf(name); },
                     folder_.applicationsFolderPath()),
           workspace_(sim_.workspace(), services_) {
@@ -82,8 +82,8 @@ public:
 
 private:
     wl::sim::SimDesktop sim_;
+    wl::desktop::xdg::InstalledApplications installed_;
     wl::desktop::xdg::DesktopEntriesFolder folder_;
-    wl::desktop::app::InstalledApplications installed_;
     qt::QtWorkspaceServices services_;
     DesktopIconsWorkspace workspace_;
     qt::QtStatusBar statusBar_;
@@ -115,8 +115,8 @@ void buildAndOpen(wl::core::Menu& menu, MenuBuildPlatform& platform) {
     benchmark::DoNotOptimize(submenu->actions().size());
 }
 
-void runMenuBuild(benchmark::State& state, std::vector<std::filesystem::path> applicationDirs) {
-    MenuBuildPlatform platform(std::move(applicationDirs));
+void BM_MenuBuild(benchmark::State& state) {
+    MenuBuildPlatform platform;
     wl::core::Menu menu(platform);
     platform.sim().waitForRemoteCompletions();
     platform.sim().runUntilIdle();
@@ -127,31 +127,36 @@ void runMenuBuild(benchmark::State& state, std::vector<std::filesystem::path> ap
     state.counters["applications"] =
         static_cast<double>(platform.fileListing().contentsOfApplicationsFolder()->size());
 }
+BENCHMARK(BM_MenuBuild)->Unit(benchmark::kMillisecond);
 
-void BM_MenuBuildRealEntries(benchmark::State& state) {
-    runMenuBuild(state, wl::desktop::xdg::applicationDirs());
-}
-BENCHMARK(BM_MenuBuildRealEntries)->Unit(benchmark::kMillisecond);
-
-void BM_MenuBuildGeneratedEntries(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::filesystem::path applications = dir.path().toStdString();
-    // Theme icons, an absolute path and no icon at all, as real entries mix them.
+// N generated entries as the session's only applications. Theme icons, an absolute path and no
+// icon at all, as real entries mix them.
+void generateEntries(const std::filesystem::path& root, int count) {
+    const std::filesystem::path applications = root / "data" / "applications";
+    std::filesystem::create_directories(applications);
     const char* icons[] = {"Icon=text-editor\n", "Icon=utilities-terminal\n",
                            "Icon=/nonexistent/icon.png\n", ""};
-    for (int i = 0; i < state.range(0); ++i) {
+    for (int i = 0; i < count; ++i) {
         std::ofstream(applications / ("app" + std::to_string(i) + ".desktop"))
             << "[Desktop Entry]\nType=Application\nName=Generated Application " << i
             << "\nExec=true\n"
             << icons[i % 4];
     }
-    runMenuBuild(state, {applications});
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root / "none").c_str(), 1);
 }
-BENCHMARK(BM_MenuBuildGeneratedEntries)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// Without options the menu lists this machine's installed applications; with --entries=N, N
+// generated ones (GIO reads the data directories once per process, so they are made first).
 int main(int argc, char** argv) {
+    QTemporaryDir generated;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--entries=", 10) == 0) {
+            generateEntries(generated.path().toStdString(), std::atoi(argv[i] + 10));
+        }
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -82,7 +82,8 @@ void startRebuildScene() {
     static char name[] = "wickerlane-x11-bench";
     static char* argv[] = {name, nullptr};
     scene->qt = std::make_unique<QApplication>(argc, argv);
-    scene->platform = std::make_unique<wl::desktop::app::DesktopPlatform>();
+    scene->platform =
+        std::make_unique<wl::desktop::app::DesktopPlatform>([](const std::string&) {});
     scene->delegate = std::make_unique<wl::app::AppDelegate>(*scene->platform);
     scene->delegate->applicationDidFinishLaunching();
     // Let the backend read the desktop: it knows every client once the events are through.

@@ -1,62 +1,96 @@
-// What a menu build pays on the desktop for the catalogue: every build reads all desktop entries
-// afresh, and every running application is named against them.
+// What the desktop pays for the catalogue: GIO reading every desktop entry, against the cached
+// list a menu build and the naming of each new application use until the entries change.
+//
+// GIO reads the data directories once per process, so the entries are made before anything asks
+// it: `wickerlane-entries-bench --entries=N` lists N generated entries (200 without the option).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/desktop/xdg/DesktopEntries.h"
 #include "platform/desktop/xdg/DesktopEntriesFolder.h"
+#include "platform/desktop/xdg/InstalledApplications.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using wl::desktop::xdg::DesktopEntries;
 using wl::desktop::xdg::DesktopEntriesFolder;
+using wl::desktop::xdg::InstalledApplications;
 
-// N ordinary entries with a few localized names each, as installed desktops have them.
-class EntriesDir {
+// N ordinary entries with a few localized names each, as installed desktops have them, made the
+// session's only applications.
+class EntriesSession {
 public:
-    explicit EntriesDir(int count) {
+    explicit EntriesSession(int count) {
         char pattern[] = "/tmp/wickerlane-entries-bench-XXXXXX";
         root_ = mkdtemp(pattern);
-        fs::create_directories(applications());
+        const fs::path applications = root_ / "data" / "applications";
+        fs::create_directories(applications);
         for (int i = 0; i < count; ++i) {
             const std::string id = "org.example.App" + std::to_string(i);
-            std::ofstream(applications() / (id + ".desktop"))
+            std::ofstream(applications / (id + ".desktop"))
                 << "[Desktop Entry]\nType=Application\nName=Application " << i
                 << "\nName[de]=Anwendung " << i << "\nName[fr]=Application " << i
                 << "\nComment=A benchmark entry\nExec=/usr/bin/app" << i << " %U\nIcon=" << id
                 << "\nStartupWMClass=app" << i << "\nCategories=Utility;\n";
         }
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root_ / "none").c_str(), 1);
     }
-    ~EntriesDir() { fs::remove_all(root_); }
-    fs::path applications() const { return root_ / "applications"; }
+    ~EntriesSession() { fs::remove_all(root_); }
 
 private:
     fs::path root_;
 };
 
-void BM_ListApplicationsFolder(benchmark::State& state) {
-    EntriesDir dir(static_cast<int>(state.range(0)));
-    DesktopEntriesFolder folder({dir.applications()});
+void BM_ReadEntriesWithGio(benchmark::State& state) {
+    std::size_t count = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(folder.contentsOfApplicationsFolder());
+        count = DesktopEntries::loadFromEnvironment().entries().size();
+        benchmark::DoNotOptimize(count);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
-BENCHMARK(BM_ListApplicationsFolder)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEntriesWithGio)->Unit(benchmark::kMillisecond);
+
+void BM_ListApplicationsFolderCached(benchmark::State& state) {
+    InstalledApplications installed;
+    DesktopEntriesFolder folder(installed);
+    std::size_t count = folder.contentsOfApplicationsFolder()->size();
+    for (auto _ : state) {
+        count = folder.contentsOfApplicationsFolder()->size();
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+BENCHMARK(BM_ListApplicationsFolderCached)->Unit(benchmark::kMillisecond);
 
 void BM_NameRunningApplication(benchmark::State& state) {
-    EntriesDir dir(static_cast<int>(state.range(0)));
-    const DesktopEntries entries = DesktopEntries::loadFrom({dir.applications()});
+    const DesktopEntries entries = DesktopEntries::loadFromEnvironment();
     // The worst case: no entry matches, so every pass runs to the end.
     for (auto _ : state) {
         benchmark::DoNotOptimize(entries.applicationName("unknown", "Unknown", "unknown"));
     }
 }
-BENCHMARK(BM_NameRunningApplication)->Arg(200)->Arg(1000);
+BENCHMARK(BM_NameRunningApplication);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    int count = 200;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--entries=", 10) == 0) {
+            count = std::atoi(argv[i] + 10);
+        }
+    }
+    const EntriesSession session(count);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "LoopbackServer.h"
+#include "platform/Settings.h"
 #include "platform/desktop/net/CurlRemoteConfig.h"
+#include "platform/desktop/net/SwitchedOffRemoteConfig.h"
 
 namespace wl::desktop::net {
 namespace {
@@ -365,6 +367,61 @@ TEST_F(RemoteConfigTest, ARefusedConnectionIsDescribed) {
     EXPECT_EQ(fetched.status, RemoteFetchStatus::Failure);
     EXPECT_NE(fetched.error.find("Could not fetch " + url), std::string::npos) << fetched.error;
     EXPECT_NE(fetched.error.find("onnect"), std::string::npos) << fetched.error;
+}
+
+}  // namespace
+}  // namespace wl::desktop::net
+
+namespace wl::desktop::net {
+namespace {
+
+// The one read-only setting the client is made from.
+class UrlSetting final : public platform::Defaults {
+public:
+    explicit UrlSetting(std::optional<std::string> url) : url_(std::move(url)) {}
+    bool boolForKey(std::string_view) override { return false; }
+    std::optional<std::vector<std::string>> stringArrayForKey(std::string_view) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> stringForKey(std::string_view key) override {
+        return key == platform::keyOf(platform::Setting::RemoteConfigURL) ? url_ : std::nullopt;
+    }
+    void setBool(std::string_view, bool) override {}
+    void setStringArray(std::string_view, const std::vector<std::string>&) override {}
+
+private:
+    std::optional<std::string> url_;
+};
+
+class LineRecorder final : public platform::Output {
+public:
+    void writeLine(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+TEST(UpdateCheckSetting, AnEmptyURLSwitchesTheCheckOffAndItSaysSoInsteadOfFetching) {
+    UrlSetting absent(std::nullopt);
+    UrlSetting custom("https://example.org/config.json");
+    UrlSetting off("");
+    EXPECT_EQ(CurlRemoteConfig::urlFromSettings(absent),
+              std::string(platform::defaultTextOf(platform::Setting::RemoteConfigURL)));
+    EXPECT_EQ(CurlRemoteConfig::urlFromSettings(custom), "https://example.org/config.json");
+    EXPECT_EQ(CurlRemoteConfig::urlFromSettings(off), std::nullopt);
+
+    LineRecorder output;
+    SwitchedOffRemoteConfig client(output);
+    bool completed = false;
+    client.configure();
+    client.setMinimumFetchInterval(0);
+    client.fetch([&completed](platform::RemoteFetchStatus, std::optional<platform::RemoteError>) {
+        completed = true;
+    });
+    EXPECT_FALSE(completed) << "nothing was fetched, and nothing failed";
+    EXPECT_EQ(output.lines,
+              (std::vector<std::string>{"Update check switched off (\"remoteConfigURL\" is empty): "
+                                        "nothing fetched"}));
+    EXPECT_EQ(client.stringValue("latestVersion"), "");
+    EXPECT_TRUE(client.jsonValue("config").is_discarded());
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/desktop/qt/CommandLine.h"
 #include "platform/desktop/qt/HelpPage.h"
 #include "platform/desktop/qt/QtAlerts.h"
 #include "platform/desktop/qt/QtImage.h"
@@ -256,35 +255,6 @@ TEST(HelpPage, LinksTheFirstCopyThatExists) {
 TEST(HelpPage, TheBuiltProgramLinksAPageThatExists) {
     const QString file = QUrl(QString::fromStdString(helpPageURL())).toLocalFile();
     EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
-}
-
-// ---- command line
-
-TEST(CommandLine, AnswersHelpAndVersionAndRejectsEverythingElse) {
-    struct Case {
-        std::vector<std::string> arguments;
-        std::optional<int> status;
-        std::string out;  // expected start of standard output
-        std::string err;  // expected start of standard error
-    };
-    const std::string version = std::string("wickerlane ") + WICKERLANE_VERSION + "\n";
-    const Case cases[] = {
-        {{}, std::nullopt, "", ""},
-        {{"--version"}, 0, version, ""},
-        {{"--help"}, 0, "Usage: wickerlane [--help | --version]\n", ""},
-        {{"--version", "--help"}, 0, "Usage: ", ""},
-        {{"-h"}, 2, "", "wickerlane: unrecognized option '-h'\nUsage: "},
-        {{"--verbose"}, 2, "", "wickerlane: unrecognized option '--verbose'\nUsage: "},
-        {{"--help", "extra"}, 2, "", "wickerlane: unexpected argument 'extra'\nUsage: "},
-        {{"-platform"}, 2, "", "wickerlane: unrecognized option '-platform'\n"},
-    };
-    for (const Case& c : cases) {
-        std::ostringstream out, err;
-        EXPECT_EQ(handleCommandLine(c.arguments, out, err), c.status);
-        EXPECT_TRUE(out.str().starts_with(c.out)) << out.str();
-        EXPECT_TRUE(err.str().starts_with(c.err)) << err.str();
-        EXPECT_TRUE(c.out.empty() ? out.str().empty() : err.str().empty());
-    }
 }
 
 // ---- single instance

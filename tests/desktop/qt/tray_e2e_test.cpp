@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 #include "TrayDriver.h"
 #include "support/DesktopHarness.h"
@@ -121,13 +126,14 @@ TEST_F(TrayEndToEnd, SwitchingEnableAppOffIsSavedAndChangesTheIcon) {
 }
 
 TEST_F(TrayEndToEnd, AnApplicationSwitchedOnIsSavedByItsCleanedNameAndSparedOnClose) {
-    // The entry's name starts with a left-to-right mark; the saved name must not.
+    // The entry's name starts with a left-to-right mark; the saved name must not. The desktop
+    // lists only entries whose program exists: `true` stands in for the editor's.
     const std::string name = "\u200EFixture Editor";
     const auto applications = desktop_.session().home() / ".local/share/applications";
     std::filesystem::create_directories(applications);
     std::ofstream(applications / "fixture-editor.desktop")
         << "[Desktop Entry]\nType=Application\nName=" << name
-        << "\nExec=fixture-editor\nStartupWMClass=FixtureEditor\nIcon=text-editor\n";
+        << "\nExec=true\nStartupWMClass=FixtureEditor\nIcon=text-editor\n";
     desktop_.writeSettings({{"isEnabled", true}});
     startWithTray();
     waitForFirstSave();
@@ -186,18 +192,167 @@ TEST_F(TrayEndToEnd, QuitInTheMenuEndsWickerlaneNormally) {
     EXPECT_EQ(wickerlane.capturedStderr(), "");
 }
 
-TEST_F(TrayEndToEnd, ASecondInstanceInTheSameSessionEndsAtOnce) {
+TEST_F(TrayEndToEnd, ASecondStartWithoutASessionBusSaysItCannotReachTheFirst) {
     desktop_.startWickerlane();
     ChildProcess second({WICKERLANE_EXECUTABLE}, desktop_.session().environment(),
                         ChildProcess::Stderr::Capture);
     const auto status = second.waitForExit();
     ASSERT_TRUE(status) << "the second instance kept running";
+    second.readAvailable();
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 1);
-    EXPECT_EQ(second.capturedStderr(), "Wickerlane is already running in this session.\n");
+    EXPECT_EQ(second.capturedStderr(),
+              "Wickerlane is already running in this session, but there is no session bus to "
+              "reach it on.\n");
     EXPECT_TRUE(second.lines().empty());
     EXPECT_TRUE(desktop_.wickerlane().isRunning());
 }
 
+// A session bus of the test's own, as a desktop session has one.
+class SessionBus {
+public:
+    SessionBus()
+        : daemon_({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"},
+                  {{"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"}}) {
+        const auto line = daemon_.waitForLine([](const std::string& l) { return !l.empty(); });
+        if (!line) {
+            throw std::runtime_error("dbus-daemon did not say where it listens");
+        }
+        address_ = *line;
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    ChildProcess daemon_;
+    std::string address_;
+};
+
+TEST_F(TrayEndToEnd, ASecondStartOpensTheMenuOfTheRunningOneInItsLanguage) {
+    SessionBus bus;
+    desktop_.writeSettings();
+    desktop_.launchWickerlane({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}, {"LANGUAGE", "de"}});
+    startTrayHost();
+    ASSERT_TRUE(tray_.waitForEmbeddedIcon(wickerlanePid()));
+    tray_.parkPointer();
+
+    auto environment = desktop_.session().environment();
+    environment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+    ChildProcess second({WICKERLANE_EXECUTABLE}, environment, ChildProcess::Stderr::Capture);
+    const auto status = second.waitForExit();
+    ASSERT_TRUE(status) << "the second instance kept running";
+    second.readAvailable();
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0) << second.capturedStderr();
+    EXPECT_EQ(second.lines(),
+              std::vector<std::string>{"Wickerlane is already running; its menu is open now."});
+    EXPECT_EQ(second.capturedStderr(), "");
+    EXPECT_TRUE(tray_.waitForMenu(wickerlanePid(), true)) << "the running one opened no menu";
+    keepScreenshot("tray-menu-second-start-de.png");
+    EXPECT_TRUE(desktop_.wickerlane().isRunning());
+}
+
+TEST_F(TrayEndToEnd, QuitSignalsEndItWithOneLineAndStatusZero) {
+    desktop_.writeSettings();
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"},
+                                       std::pair{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        ChildProcess wickerlane({WICKERLANE_EXECUTABLE}, desktop_.session().environment(),
+                                ChildProcess::Stderr::Capture);
+        // Launch has run inside the event loop: from here on the loop watches the signals.
+        ASSERT_TRUE(wickerlane.waitForLine("Successfully registered for launch at login"));
+        wickerlane.kill(signal);
+        const auto status = wickerlane.waitForExit();
+        ASSERT_TRUE(status) << "Wickerlane did not end";
+        wickerlane.readAvailable();
+        EXPECT_TRUE(status->exited) << "ended by signal " << status->signal;
+        EXPECT_EQ(status->code, 0);
+        ASSERT_FALSE(wickerlane.lines().empty());
+        EXPECT_EQ(wickerlane.lines().back(), std::string("Quitting on ") + name);
+        EXPECT_EQ(wickerlane.capturedStderr(), "");
+    }
+}
+
+TEST_F(TrayEndToEnd, ALogoutsSignalsInARowEndItWithOneLine) {
+    desktop_.writeSettings();
+    ChildProcess wickerlane({WICKERLANE_EXECUTABLE}, desktop_.session().environment(),
+                            ChildProcess::Stderr::Capture);
+    ASSERT_TRUE(wickerlane.waitForLine("Successfully registered for launch at login"));
+    wickerlane.kill(SIGHUP);
+    wickerlane.kill(SIGTERM);
+    const auto status = wickerlane.waitForExit();
+    ASSERT_TRUE(status) << "Wickerlane did not end";
+    wickerlane.readAvailable();
+    EXPECT_TRUE(status->exited) << "ended by signal " << status->signal;
+    EXPECT_EQ(status->code, 0);
+    const std::vector<std::string>& lines = wickerlane.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("Quitting"); }),
+              1);
+    // Which of the two arrives first is the kernel's choice.
+    EXPECT_TRUE(lines.back().starts_with("Quitting on SIG")) << lines.back();
+}
+
+// The X server going away ends Wickerlane the same way whether or not its menu is open: one line
+// on standard error, status 1. With the menu open the toolkit used to crash on its way out.
+class DisplayLoss : public TrayEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DisplayLoss, EndsWithOneLineAndStatusOne) {
+    const bool menuOpen = GetParam();
+    desktop_.writeSettings();
+    desktop_.launchWickerlane();
+    startTrayHost();
+    const auto found = tray_.waitForEmbeddedIcon(wickerlanePid());
+    ASSERT_TRUE(found);
+    icon_ = *found;
+    if (menuOpen) {
+        clickIcon(kLeftButton);
+    }
+
+    desktop_.session().stopXServer();
+    const auto status = desktop_.wickerlane().waitForExit();
+    ASSERT_TRUE(status) << "Wickerlane did not end";
+    const std::string errors = desktop_.wickerlane().capturedStderr();
+    EXPECT_TRUE(status->exited) << "ended by signal " << status->signal << "\n" << errors;
+    EXPECT_EQ(status->code, 1);
+    EXPECT_EQ(errors,
+              "Wickerlane lost the connection to the X server: the connection broke (the X server "
+              "went away)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, DisplayLoss, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Open" : "Closed";
+                         });
+
+TEST(NoDisplay, ItSaysWhatIsMissingBeforeTheToolkitStarts) {
+    const std::map<std::string, std::string> base{
+        {"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
+        {"HOME", "/nonexistent"},
+        {"LANG", "C.UTF-8"}};
+    struct Case {
+        std::optional<std::string> display;
+        std::string line;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Wickerlane needs an X11 display: DISPLAY is not set\n"},
+        {":64999", "Wickerlane needs an X11 display: no X server answers at :64999\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.value_or("unset"));
+        auto environment = base;
+        if (c.display) {
+            environment["DISPLAY"] = *c.display;
+        }
+        ChildProcess wickerlane({WICKERLANE_EXECUTABLE}, environment,
+                                ChildProcess::Stderr::Capture);
+        const auto status = wickerlane.waitForExit();
+        ASSERT_TRUE(status);
+        wickerlane.readAvailable();
+        EXPECT_TRUE(status->exited) << "ended by signal " << status->signal;
+        EXPECT_EQ(status->code, 1);
+        EXPECT_EQ(wickerlane.capturedStderr(), c.line);
+        EXPECT_TRUE(wickerlane.lines().empty());
+    }
+}
 }  // namespace
 }  // namespace wl::test

@@ -140,18 +140,66 @@ TEST_F(AutostartTest, FailuresAreDescribed) {
 TEST_F(AutostartTest, TheOlderMechanismWritesTheSameEntryForAnIdentifier) {
     const fs::path executable = makeExecutableScript(temp_.path() / "wickerlane", "#!/bin/sh\n");
     AutostartLoginItems items(autostartDir(), executable);
-    ASSERT_TRUE(items.setLoginItemEnabled("dev.wickerlane.Wickerlane", false));
-    EXPECT_EQ(keyFileString(entry(), "X-GNOME-Autostart-enabled"), "false");
-    EXPECT_EQ(keyFileString(entry(), "Hidden"), "true");
     ASSERT_TRUE(items.setLoginItemEnabled("dev.wickerlane.Wickerlane", true));
     EXPECT_EQ(keyFileString(entry(), "X-GNOME-Autostart-enabled"), "true");
     EXPECT_EQ(keyFileString(entry(), "Hidden"), "<absent>");
+    ASSERT_TRUE(items.setLoginItemEnabled("dev.wickerlane.Wickerlane", false));
+    EXPECT_EQ(keyFileString(entry(), "X-GNOME-Autostart-enabled"), "false");
+    EXPECT_EQ(keyFileString(entry(), "Hidden"), "true");
+    // Switched off, it stays off: enabling it is refused, as a registration is.
+    EXPECT_FALSE(items.setLoginItemEnabled("dev.wickerlane.Wickerlane", true));
+    EXPECT_EQ(keyFileString(entry(), "Hidden"), "true");
 
     // An identifier is a file name inside the autostart directory, never a path out of it.
     for (const char* id : {"", "../escape", "a/b", ".hidden"}) {
         EXPECT_FALSE(items.setLoginItemEnabled(id, true)) << id;
     }
     EXPECT_FALSE(fs::exists(autostartDir().parent_path() / "escape.desktop"));
+}
+
+TEST_F(AutostartTest, AnEntryTheUserSwitchedOffStaysOffAndRegistrationSaysWhy) {
+    const fs::path executable = makeExecutableScript(temp_.path() / "wickerlane", "#!/bin/sh\n");
+    AutostartLoginItems items(autostartDir(), executable);
+    const char* switchOffs[] = {"Hidden=true", "X-GNOME-Autostart-enabled=false",
+                                "X-MATE-Autostart-enabled=false", "X-KDE-Autostart-enabled=false",
+                                "X-XFCE-Autostart-enabled=false"};
+    for (const char* off : switchOffs) {
+        SCOPED_TRACE(off);
+        const std::string text = std::string(
+                                     "[Desktop Entry]\nType=Application\nName=Wickerlane\n"
+                                     "Exec=/old/wickerlane\nX-Delay=5\n") +
+                                 off + "\n";
+        writeFile(entry(), text);
+        EXPECT_EQ(items.registerMainApplication(), "Launch at login is switched off in " +
+                                                       entry().string() + " (" + off +
+                                                       "); Wickerlane leaves it off");
+        EXPECT_EQ(readFile(entry()), text);
+    }
+
+    // Switched on again by the user (or never switched off): written anew.
+    for (const char* on : {"Hidden=false", "X-GNOME-Autostart-enabled=true", "Hidden=maybe"}) {
+        SCOPED_TRACE(on);
+        writeFile(entry(), std::string("[Desktop Entry]\nType=Application\n") + on + "\n");
+        EXPECT_EQ(items.registerMainApplication(), std::nullopt);
+        EXPECT_EQ(keyFileString(entry(), "Exec"), "\"" + executable.string() + "\"");
+    }
+}
+
+TEST_F(AutostartTest, ASessionSkipsTheEntryOnceTheProgramIsGone) {
+    const fs::path executable = makeExecutableScript(temp_.path() / "wickerlane", "#!/bin/sh\n");
+    AutostartLoginItems items(autostartDir(), executable);
+    ASSERT_EQ(items.registerMainApplication(), std::nullopt);
+    EXPECT_EQ(keyFileString(entry(), "TryExec"), executable.string());
+    const auto loads = [this] {
+        GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry().c_str());
+        if (info != nullptr) {
+            g_object_unref(info);
+        }
+        return info != nullptr;
+    };
+    EXPECT_TRUE(loads());
+    fs::remove(executable);
+    EXPECT_FALSE(loads()) << "GLib would still start the entry";
 }
 
 }  // namespace

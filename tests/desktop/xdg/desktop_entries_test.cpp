@@ -1,8 +1,13 @@
+// The installed applications as GIO lists them. GIO reads the data directories and the current
+// desktops once per process, so this binary lays out one set of directories with every case in it
+// before anything asks GIO, and every test reads that same set.
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include "TempHome.h"
 #include "platform/desktop/xdg/DesktopEntries.h"
 #include "platform/desktop/xdg/DesktopEntriesFolder.h"
+#include "platform/desktop/xdg/InstalledApplications.h"
 
 namespace wl::desktop::xdg {
 namespace {
@@ -17,19 +22,27 @@ std::string application(std::string_view name, std::string_view extra = "") {
            std::string(extra);
 }
 
-// A user directory and two system directories, each case of visibility and precedence once.
-class DesktopEntriesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+void makeProgram(const fs::path& path) {
+    writeFile(path, "#!/bin/sh\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// The session the whole binary runs in: a user directory and two system directories, on a desktop
+// that calls itself XFCE.
+class Session {
+public:
+    Session() {
+        // GIO lists only entries whose program it finds.
+        for (const char* program : {"dupper", "konsole", "zeta-bin", "the editor/editor"}) {
+            makeProgram(bin() / program);
+        }
         writeFile(user() / "org.example.Editor.desktop",
-                  application("Editor",
-                              "Name[de]=Bearbeiter\nStartupWMClass=editor-main\n"
-                              "Exec=\"/opt/the editor/bin/editor\" %F\n"));
-        // The user's hidden copy hides the system entry of the same id.
+                  application("Editor", "Name[de]=Bearbeiter\nStartupWMClass=editor-main\nExec=\"" +
+                                            (bin() / "the editor/editor").string() + "\" %F\n"));
+        // A user's copy hides the system entry of the same id: hidden, or even broken.
         writeFile(user() / "hidden-app.desktop", application("Hidden Copy", "Hidden=true\n"));
-        // The user's broken copy is as if absent: the system entry shows.
         writeFile(user() / "broken.desktop", "this is not a key file\n");
-        writeFile(system1() / "broken.desktop", application("Repaired"));
+        writeFile(system1() / "broken.desktop", application("Broken Elsewhere"));
         writeFile(system1() / "hidden-app.desktop", application("Should Not Show"));
         writeFile(system1() / "nodisplay.desktop", application("Helper", "NoDisplay=true\n"));
         writeFile(system1() / "link.desktop",
@@ -37,52 +50,89 @@ protected:
         writeFile(system1() / "kde" / "konsole.desktop",
                   application("Konsole", "Exec=konsole\nStartupWMClass=Zeta\n"));
         writeFile(system1() / "dup.desktop", application("First Dup", "Exec=dupper\n"));
+        writeFile(system1() / "mate-only.desktop",
+                  application("Screensaver Hack", "OnlyShowIn=MATE;\n"));
+        writeFile(system1() / "xfce-only.desktop",
+                  application("Xfce Settings", "OnlyShowIn=XFCE;\n"));
+        writeFile(system1() / "not-xfce.desktop", application("Not For Xfce", "NotShowIn=XFCE;\n"));
+        writeFile(system1() / "not-mate.desktop", application("Not For Mate", "NotShowIn=MATE;\n"));
+        writeFile(system1() / "missing-tool.desktop",
+                  application("Missing Tool", "Exec=dupper\nTryExec=/nonexistent/tool\n"));
         writeFile(system2() / "dup.desktop", application("Second Dup"));
         writeFile(system2() / "noname.desktop", "[Desktop Entry]\nType=Application\nExec=x\n");
         writeFile(system2() / "readme.txt", application("Not An Entry"));
         writeFile(system2() / "zeta.desktop",
-                  application("Zeta", "Exec=zeta-bin --flag\nTryExec=zeta-try\n"));
+                  application("Zeta", "Exec=zeta-bin --flag\nTryExec=sh\n"));
     }
 
+    fs::path bin() const { return temp_.path() / "bin"; }
     fs::path user() const { return temp_.path() / "home" / "applications"; }
     fs::path system1() const { return temp_.path() / "sys1" / "applications"; }
     fs::path system2() const { return temp_.path() / "sys2" / "applications"; }
-    std::vector<fs::path> dirs() const { return {user(), system1(), system2()}; }
 
+private:
     TempDir temp_;
+    ScopedEnv dataHome_{"XDG_DATA_HOME", (temp_.path() / "home").string()};
+    ScopedEnv dataDirs_{"XDG_DATA_DIRS",
+                        (temp_.path() / "sys1").string() + ":" + (temp_.path() / "sys2").string()};
+    ScopedEnv desktops_{"XDG_CURRENT_DESKTOP", "X-Wickerlane-Test:XFCE"};
+    ScopedEnv path_{"PATH", bin().string() + ":/usr/bin:/bin"};
     ScopedEnv language_{"LANGUAGE", "en"};
 };
 
-TEST_F(DesktopEntriesTest, ListsVisibleApplicationsFirstIdWinning) {
-    const DesktopEntries loaded = DesktopEntries::loadFrom(dirs());
-    std::vector<std::pair<std::string, std::string>> idsAndNames;
+Session* session = nullptr;
+
+std::vector<std::pair<std::string, std::string>> idsAndNames(const DesktopEntries& loaded) {
+    std::vector<std::pair<std::string, std::string>> result;
     for (const DesktopEntry& entry : loaded.entries()) {
-        idsAndNames.emplace_back(entry.id, entry.name);
+        result.emplace_back(entry.id, entry.name);
     }
-    EXPECT_EQ(idsAndNames, (std::vector<std::pair<std::string, std::string>>{
-                               {"org.example.Editor", "Editor"},
-                               {"broken", "Repaired"},
-                               {"dup", "First Dup"},
-                               {"kde-konsole", "Konsole"},
-                               {"zeta", "Zeta"},
-                           }));
+    return result;
+}
+
+// Runs the main context (where GIO reports changes) until `done` holds or ten seconds pass.
+bool runMainContextUntil(const std::function<bool()>& done) {
+    bool timedOut = false;
+    const auto onTimeout = [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+    };
+    const guint timeout = g_timeout_add_seconds(10, onTimeout, &timedOut);
+    while (!done() && !timedOut) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    if (!timedOut) {
+        g_source_remove(timeout);
+    }
+    return done();
+}
+
+TEST(DesktopEntries, ListsWhatShouldShowOnThisDesktopFirstIdWinning) {
+    const DesktopEntries loaded = DesktopEntries::loadFromEnvironment();
+    EXPECT_EQ(idsAndNames(loaded), (std::vector<std::pair<std::string, std::string>>{
+                                       {"dup", "First Dup"},
+                                       {"kde-konsole", "Konsole"},
+                                       {"not-mate", "Not For Mate"},
+                                       {"org.example.Editor", "Editor"},
+                                       {"xfce-only", "Xfce Settings"},
+                                       {"zeta", "Zeta"},
+                                   }));
     const DesktopEntry* editor = loaded.entryNamed("Editor");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->executable, "editor");
-    EXPECT_EQ(editor->file, user() / "org.example.Editor.desktop");
+    EXPECT_EQ(editor->startupWMClass, "editor-main");
+    EXPECT_EQ(editor->file, session->user() / "org.example.Editor.desktop");
     EXPECT_EQ(loaded.entryNamed("Zeta")->executable, "zeta-bin");
     EXPECT_EQ(loaded.entryNamed("Helper"), nullptr);
 }
 
-TEST_F(DesktopEntriesTest, NamesFollowTheLocale) {
+TEST(DesktopEntries, NamesFollowTheLocale) {
     ScopedEnv german("LANGUAGE", "de");
-    const DesktopEntries loaded = DesktopEntries::loadFrom(dirs());
-    ASSERT_FALSE(loaded.entries().empty());
-    EXPECT_EQ(loaded.entries().front().name, "Bearbeiter");
+    EXPECT_NE(DesktopEntries::loadFromEnvironment().entryNamed("Bearbeiter"), nullptr);
 }
 
-TEST_F(DesktopEntriesTest, NamesRunningApplications) {
-    const DesktopEntries loaded = DesktopEntries::loadFrom(dirs());
+TEST(DesktopEntries, NamesRunningApplications) {
+    const DesktopEntries loaded = DesktopEntries::loadFromEnvironment();
     struct Case {
         const char* instance;
         const char* wmClass;
@@ -98,7 +148,8 @@ TEST_F(DesktopEntriesTest, NamesRunningApplications) {
         {"konsole", "konsole", "", std::nullopt},    // "kde-konsole" is not "konsole"
         {"unknown", "Unknown", "zeta-bin", "Zeta"},  // executable of Exec
         {"unknown", "Unknown", "editor", "Editor"},  // from a quoted Exec path
-        {"unknown", "Unknown", "zeta-try", std::nullopt},
+        {"mate-only", "Mate-only", "", std::nullopt},
+        {"missing-tool", "Missing-tool", "", std::nullopt},
         {"hidden-app", "hidden-app", "", std::nullopt},
         {"", "", "", std::nullopt},
     };
@@ -108,28 +159,41 @@ TEST_F(DesktopEntriesTest, NamesRunningApplications) {
     }
 }
 
-TEST_F(DesktopEntriesTest, TheFolderListsOneAppPerEntryFromTheEnvironment) {
-    ScopedEnv dataHome("XDG_DATA_HOME", (temp_.path() / "home").string());
-    ScopedEnv dataDirs("XDG_DATA_DIRS",
-                       (temp_.path() / "sys1").string() + ":" + (temp_.path() / "sys2").string());
-    DesktopEntriesFolder folder = DesktopEntriesFolder::fromEnvironment();
-    EXPECT_EQ(folder.applicationsFolderPath(), user().string());
+TEST(DesktopEntries, TheFolderListsOneAppPerEntry) {
+    InstalledApplications installed;
+    DesktopEntriesFolder folder(installed);
+    EXPECT_EQ(folder.applicationsFolderPath(), session->user().string());
     EXPECT_EQ(folder.contentsOfApplicationsFolder(),
-              (std::vector<std::string>{"Editor.app", "Repaired.app", "First Dup.app",
-                                        "Konsole.app", "Zeta.app"}));
-    EXPECT_EQ(DesktopEntries::loadFromEnvironment().entries().size(), 5u);
+              (std::vector<std::string>{"First Dup.app", "Konsole.app", "Not For Mate.app",
+                                        "Editor.app", "Xfce Settings.app", "Zeta.app"}));
 
-    // Read afresh at every call.
-    fs::remove(system2() / "zeta.desktop");
-    EXPECT_EQ(folder.contentsOfApplicationsFolder()->size(), 4u);
+    // Not one applications directory: a failure, as a missing folder is.
+    TempDir nowhere;
+    ScopedEnv dataHome("XDG_DATA_HOME", (nowhere.path() / "home").string());
+    ScopedEnv dataDirs("XDG_DATA_DIRS", (nowhere.path() / "sys").string());
+    InstalledApplications none;
+    EXPECT_EQ(DesktopEntriesFolder(none).contentsOfApplicationsFolder(), std::nullopt);
+}
 
-    // No applications directory at all is a failure; an empty one is an empty listing.
-    DesktopEntriesFolder nowhere({temp_.path() / "none" / "applications"});
-    EXPECT_EQ(nowhere.contentsOfApplicationsFolder(), std::nullopt);
-    fs::create_directories(temp_.path() / "empty" / "applications");
-    DesktopEntriesFolder empty({temp_.path() / "none", temp_.path() / "empty" / "applications"});
-    EXPECT_EQ(empty.contentsOfApplicationsFolder(), std::vector<std::string>{});
+TEST(DesktopEntries, AnEntryChangedInPlaceIsReadAgainWhenGioSaysSo) {
+    InstalledApplications installed;
+    ASSERT_NE(installed.current().entryNamed("Zeta"), nullptr);
+    // Rewritten in place: the directory itself does not change, only GIO's monitor sees it.
+    const fs::path zeta = session->system2() / "zeta.desktop";
+    writeFile(zeta, application("Zeta Renamed", "Exec=zeta-bin\n"));
+    EXPECT_TRUE(runMainContextUntil(
+        [&installed] { return installed.current().entryNamed("Zeta Renamed") != nullptr; }));
+    writeFile(zeta, application("Zeta", "Exec=zeta-bin --flag\nTryExec=sh\n"));
+    EXPECT_TRUE(runMainContextUntil(
+        [&installed] { return installed.current().entryNamed("Zeta") != nullptr; }));
 }
 
 }  // namespace
 }  // namespace wl::desktop::xdg
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wl::desktop::xdg::Session session;
+    wl::desktop::xdg::session = &session;
+    return RUN_ALL_TESTS();
+}

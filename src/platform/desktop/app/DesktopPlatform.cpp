@@ -4,26 +4,36 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <cstdio>
+#include <utility>
 
 #include "platform/Settings.h"
+#include "platform/desktop/net/CurlRemoteConfig.h"
+#include "platform/desktop/net/SwitchedOffRemoteConfig.h"
 #include "platform/desktop/qt/HelpPage.h"
 
 namespace wl::desktop::app {
 
-DesktopPlatform::DesktopPlatform()
+DesktopPlatform::DesktopPlatform(std::function<void(const std::string& loss)> onDisplayLost)
     : defaults_(xdg::JsonDefaults::defaultFilePath(), output_),
-      fileListing_(xdg::DesktopEntriesFolder::fromEnvironment()),
+      fileListing_(installed_),
       workspaceServices_([this](std::string_view name) { return installed_.iconKeyOf(name); },
                          fileListing_.applicationsFolderPath()),
       loginItems_(xdg::AutostartLoginItems::defaultAutostartDir(),
                   xdg::AutostartLoginItems::currentExecutable()),
-      remoteConfig_(net::CurlRemoteConfig::urlFromSettings(defaults_)),
-      x11_(runLoop_, output_, ::getpid(), x11Options()) {}
+      remoteConfig_(makeRemoteConfig()),
+      x11_(runLoop_, output_, ::getpid(), x11Options(std::move(onDisplayLost))) {}
 
 DesktopPlatform::~DesktopPlatform() = default;
 
-x11::X11DesktopOptions DesktopPlatform::x11Options() {
+std::unique_ptr<platform::RemoteConfig> DesktopPlatform::makeRemoteConfig() {
+    if (const auto url = net::CurlRemoteConfig::urlFromSettings(defaults_)) {
+        return std::make_unique<net::CurlRemoteConfig>(*url);
+    }
+    return std::make_unique<net::SwitchedOffRemoteConfig>(output_);
+}
+
+x11::X11DesktopOptions DesktopPlatform::x11Options(
+    std::function<void(const std::string&)> onDisplayLost) {
     x11::X11DesktopOptions options;
     options.closeButtonSide = x11::closeButtonSideFromSetting(
         defaults_.stringForKey(platform::keyOf(platform::Setting::CloseButtonSide)));
@@ -47,9 +57,9 @@ x11::X11DesktopOptions DesktopPlatform::x11Options() {
         }
         return false;
     };
-    options.onConnectionLost = [this](const std::string& reason) {
-        std::fprintf(stderr, "Wickerlane %s\n", reason.c_str());
-        std::fflush(stderr);
+    options.onConnectionLost = [this,
+                                onDisplayLost = std::move(onDisplayLost)](const std::string& loss) {
+        onDisplayLost(loss);
         application_.terminateWithStatus(1);
     };
     return options;

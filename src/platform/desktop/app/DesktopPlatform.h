@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "platform/Platform.h"
 #include "platform/desktop/app/DesktopBundle.h"
-#include "platform/desktop/app/InstalledApplications.h"
 #include "platform/desktop/app/StdoutOutput.h"
-#include "platform/desktop/net/CurlRemoteConfig.h"
 #include "platform/desktop/qt/QtAlerts.h"
 #include "platform/desktop/qt/QtApplication.h"
 #include "platform/desktop/qt/QtImages.h"
@@ -15,6 +17,7 @@
 #include "platform/desktop/x11/X11Desktop.h"
 #include "platform/desktop/xdg/AutostartLoginItems.h"
 #include "platform/desktop/xdg/DesktopEntriesFolder.h"
+#include "platform/desktop/xdg/InstalledApplications.h"
 #include "platform/desktop/xdg/JsonDefaults.h"
 
 namespace wl::desktop::app {
@@ -23,7 +26,9 @@ namespace wl::desktop::app {
 // QApplication to exist first; construct and destroy it on the main thread.
 class DesktopPlatform final : public platform::Platform {
 public:
-    DesktopPlatform();
+    // `onDisplayLost` writes the line about a lost X connection (the loss as the connection words
+    // it); the program then quits with status 1.
+    explicit DesktopPlatform(std::function<void(const std::string& loss)> onDisplayLost);
     ~DesktopPlatform() override;
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
@@ -42,14 +47,17 @@ public:
     platform::FileListing& fileListing() override { return fileListing_; }
     platform::Bundle& bundle() override { return bundle_; }
     platform::LoginItems& loginItems() override { return loginItems_; }
-    platform::RemoteConfig& remoteConfig() override { return remoteConfig_; }
+    platform::RemoteConfig& remoteConfig() override { return *remoteConfig_; }
     platform::Output& output() override { return output_; }
     std::string accessibilitySettingsURL() override;
 
     x11::X11Desktop& x11() { return x11_; }
+    DesktopRunLoop& desktopRunLoop() { return runLoop_; }
+    qt::QtStatusBar& qtStatusBar() { return statusBar_; }
 
 private:
-    x11::X11DesktopOptions x11Options();
+    x11::X11DesktopOptions x11Options(std::function<void(const std::string&)> onDisplayLost);
+    std::unique_ptr<platform::RemoteConfig> makeRemoteConfig();
 
     // Declared in the order they are needed; destroyed the other way round, so the run loop and
     // the output outlive everything that may still queue work or write a line.
@@ -57,7 +65,7 @@ private:
     qt::QtApplication application_;
     qt::QtRunLoop runLoop_;
     xdg::JsonDefaults defaults_;
-    InstalledApplications installed_;
+    xdg::InstalledApplications installed_;
     xdg::DesktopEntriesFolder fileListing_;
     qt::QtImages images_;
     qt::QtTextMeasure textMeasure_;
@@ -66,7 +74,7 @@ private:
     qt::QtWorkspaceServices workspaceServices_;
     DesktopBundle bundle_;
     xdg::AutostartLoginItems loginItems_;
-    net::CurlRemoteConfig remoteConfig_;
+    std::unique_ptr<platform::RemoteConfig> remoteConfig_;
     x11::X11Desktop x11_;
 };
 

@@ -1,40 +1,130 @@
 // build/wickerlane: the system on the Linux X11 desktop.
 #include <QApplication>
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/Main.h"
+#include "platform/desktop/app/CommandLine.h"
 #include "platform/desktop/app/DesktopPlatform.h"
-#include "platform/desktop/qt/CommandLine.h"
+#include "platform/desktop/app/DisplayCheck.h"
+#include "platform/desktop/app/LostDisplay.h"
+#include "platform/desktop/app/TerminationSignals.h"
+#include "platform/desktop/qt/MenuRequest.h"
+#include "platform/desktop/qt/MenuService.h"
 #include "platform/desktop/qt/SingleInstance.h"
+#include "platform/desktop/qt/Translations.h"
+
+namespace {
+
+using wl::desktop::app::CommandLine;
+
+// How long a second start waits for the first one to be ready to answer.
+constexpr std::chrono::seconds kFirstInstancePatience{10};
+
+std::optional<std::string> environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// Help, version and mistakes need no display: a plain application object carries the translations.
+int answerCommandLine(const CommandLine& commandLine, int argc, char** argv) {
+    QCoreApplication console(argc, argv);
+    const wl::desktop::qt::Translations translations;
+    return commandLine.answer(std::cout, std::cerr);
+}
+
+// A second start on this display: the running Wickerlane opens its menu, and this one ends.
+int showMenuOfRunningInstance(int argc, char** argv) {
+    QCoreApplication console(argc, argv);
+    const auto failure = wl::desktop::qt::askRunningInstanceToShowMenu(
+        wl::desktop::qt::menuServiceName(environmentValue("DISPLAY")), kFirstInstancePatience);
+    if (failure) {
+        std::cerr << "Wickerlane is already running in this session, but " << *failure << "."
+                  << std::endl;
+        return 1;
+    }
+    std::cout << "Wickerlane is already running; its menu is open now." << std::endl;
+    return 0;
+}
+
+// Publishes the menu for later starts. Without a session bus there is nothing to publish on (and a
+// second start says so itself); when publishing fails on one, Wickerlane runs on and says why.
+void offerMenuToLaterStarts(wl::desktop::qt::MenuService& service) {
+    if (!wl::desktop::qt::hasSessionBus()) {
+        return;
+    }
+    if (const auto failure =
+            service.publish(wl::desktop::qt::menuServiceName(environmentValue("DISPLAY")))) {
+        std::cerr << "Wickerlane cannot be reached by a second start: " << *failure << std::endl;
+    }
+}
+
+// The tray utility itself, on a display that answers.
+int runOnDisplay(int argc, char** argv, wl::desktop::app::TerminationSignals& quitSignals) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Wickerlane");
+    // A tray utility: closing an alert, its only kind of window, must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    wl::desktop::app::LostDisplay lostDisplay;
+    const wl::desktop::qt::Translations translations;
+
+    wl::desktop::app::DesktopPlatform platform(
+        [&lostDisplay](const std::string& loss) { lostDisplay.report(loss); });
+    bool quitting = false;
+    const auto signalWatch =
+        quitSignals.watch(platform.desktopRunLoop(), [&platform, &quitting](int signal) {
+            // A logout may send several (SIGHUP, then SIGTERM): the first one ends Wickerlane.
+            if (std::exchange(quitting, true)) {
+                return;
+            }
+            platform.output().writeLine("Quitting on " +
+                                        wl::desktop::app::TerminationSignals::nameOf(signal));
+            platform.application().terminate();
+        });
+    wl::desktop::qt::MenuService menuService(
+        [&platform] { platform.qtStatusBar().popUpLatestMenu(); });
+    offerMenuToLaterStarts(menuService);
+
+    const int status = wl::app::main(platform);
+    // The delegate's registrations refer to the platform's parts: end them first.
+    wl::app::destroyDelegate();
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    // Answered before anything connects to the display, so they work anywhere.
-    if (const auto status =
-            wl::desktop::qt::handleCommandLine({argv + 1, argv + argc}, std::cout, std::cerr)) {
-        return *status;
+    const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
+    if (commandLine.request() != CommandLine::Request::Run) {
+        return answerCommandLine(commandLine, argc, argv);
     }
+    // Everything of ours that talks to the X server follows the toolkit's -display.
+    if (const auto display = commandLine.display()) {
+        ::setenv("DISPLAY", display->toLocal8Bit().constData(), 1);
+    }
+
     // Held until the process ends; the kernel drops it however the process ends.
     wl::desktop::qt::SingleInstance instance(wl::desktop::qt::instanceLockPathFromEnvironment());
     switch (instance.acquire()) {
         case wl::desktop::qt::LockOutcome::Acquired:
             break;
         case wl::desktop::qt::LockOutcome::AlreadyRunning:
-            std::cerr << "Wickerlane is already running in this session." << std::endl;
-            return 1;
+            return showMenuOfRunningInstance(argc, argv);
         case wl::desktop::qt::LockOutcome::Unavailable:
             std::cerr << "Wickerlane cannot make sure it runs only once: " << instance.reason()
                       << std::endl;
             break;
     }
 
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Wickerlane");
-    // A tray utility: closing an alert, its only kind of window, must not end it.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    wl::desktop::app::DesktopPlatform platform;
-    const int status = wl::app::main(platform);
-    // The delegate's registrations refer to the platform's parts: end them first.
-    wl::app::destroyDelegate();
-    return status;
+    if (const auto missing = wl::desktop::app::missingDisplay(commandLine.platform())) {
+        std::cerr << *missing << std::endl;
+        return 1;
+    }
+    wl::desktop::app::TerminationSignals quitSignals;
+    return runOnDisplay(argc, argv, quitSignals);
 }

@@ -42,12 +42,14 @@ CurlRemoteConfig::~CurlRemoteConfig() {
     worker_.join();
 }
 
-std::string CurlRemoteConfig::urlFromSettings(platform::Defaults& defaults) {
+std::optional<std::string> CurlRemoteConfig::urlFromSettings(platform::Defaults& defaults) {
     using platform::Setting;
     std::optional<std::string> url =
         defaults.stringForKey(platform::keyOf(Setting::RemoteConfigURL));
-    return url && !url->empty() ? *url
-                                : std::string(platform::defaultTextOf(Setting::RemoteConfigURL));
+    if (url && url->empty()) {
+        return std::nullopt;
+    }
+    return url ? *url : std::string(platform::defaultTextOf(Setting::RemoteConfigURL));
 }
 
 void CurlRemoteConfig::configure() {}

@@ -48,8 +48,9 @@ public:
     CurlRemoteConfig& operator=(const CurlRemoteConfig&) = delete;
 
     // The URL the product fetches: the read-only setting "remoteConfigURL" when it is a non-empty
-    // string, else the setting's default.
-    static std::string urlFromSettings(platform::Defaults& defaults);
+    // string; none when it is the empty string, which switches the update check off; else the
+    // setting's default.
+    static std::optional<std::string> urlFromSettings(platform::Defaults& defaults);
 
     void configure() override;
     // 0 (the default) sends every fetch to the server; a fetch sooner than this after the last

@@ -4,20 +4,40 @@
 #include <QUrl>
 #include <system_error>
 
+#include "platform/desktop/qt/DataDirectory.h"
+#include "platform/desktop/qt/Languages.h"
+
 namespace wl::desktop::qt {
 
+namespace {
+
+bool isFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
 std::vector<std::filesystem::path> helpPageCandidates() {
-    return {WICKERLANE_HELP_INSTALLED, WICKERLANE_HELP_SOURCE};
+    const std::filesystem::path folder = dataDirectory();
+    const auto translated = [&folder](const QString& code) {
+        return folder / ("help." + code.toStdString() + ".html");
+    };
+    const auto language =
+        chosenLanguage([&translated](const QString& code) { return isFile(translated(code)); });
+    if (language) {
+        return {translated(*language), folder / "help.html"};
+    }
+    return {folder / "help.html"};
 }
 
 std::string helpPageURL(const std::vector<std::filesystem::path>& candidates) {
     if (candidates.empty()) {
         return {};
     }
-    std::filesystem::path chosen = candidates.front();
+    std::filesystem::path chosen = candidates.back();
     for (const auto& candidate : candidates) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error)) {
+        if (isFile(candidate)) {
             chosen = candidate;
             break;
         }

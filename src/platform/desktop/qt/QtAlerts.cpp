@@ -8,16 +8,14 @@
 #include <QString>
 #include <vector>
 
+#include "platform/desktop/qt/DisplayedTexts.h"
+
 namespace wl::desktop::qt {
 
 namespace {
 
 // What runModal answers when the alert was dismissed without any of its buttons.
 constexpr int kNoButton = 0;
-
-QString toQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QMessageBox::Icon iconFor(platform::AlertStyle style) {
     switch (style) {
@@ -71,14 +69,15 @@ int QtAlerts::runModal(const platform::Alert& alert) {
     box.setIcon(iconFor(alert.style));
     box.setWindowTitle(QStringLiteral("Wickerlane"));
     box.setTextFormat(Qt::PlainText);
-    box.setText(toQString(alert.messageText));
-    box.setInformativeText(toQString(alert.informativeText));
+    box.setText(displayedAlertText(alert.messageText));
+    box.setInformativeText(displayedAlertText(alert.informativeText));
     forcePlainText(box);
 
     std::vector<QAbstractButton*> buttons;
     for (const std::string& title : alert.buttons) {
-        buttons.push_back(box.addButton(
-            toQString(title), buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+        buttons.push_back(box.addButton(displayedAlertText(title), buttons.empty()
+                                                                       ? QMessageBox::AcceptRole
+                                                                       : QMessageBox::RejectRole));
     }
     if (!buttons.empty()) {
         box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidgetAction>
 
+#include "platform/desktop/qt/DisplayedTexts.h"
 #include "platform/desktop/qt/QtViewRenderer.h"
 
 namespace wl::desktop::qt {
@@ -14,10 +15,6 @@ namespace wl::desktop::qt {
 namespace ui = platform::ui;
 
 namespace {
-
-QString toQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Marks what a render created, so that the next render removes exactly that.
 constexpr const char* kRenderedProperty = "wickerlaneRendered";
@@ -130,7 +127,7 @@ QAction* addRow(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) {
 }
 
 QAction* addSubmenu(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) {
-    auto* submenu = new QMenu(toQString(item->title), &target);
+    auto* submenu = new QMenu(displayedMenuTitle(item->title), &target);
     std::shared_ptr<ui::MenuModel> model = item->submenu;
     QObject::connect(submenu, &QMenu::aboutToShow, submenu,
                      [submenu, model] { renderMenu(*submenu, model); });
@@ -141,7 +138,7 @@ QAction* addSubmenu(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) {
 }
 
 QAction* addPlainItem(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) {
-    auto* action = new QAction(toQString(item->title), &target);
+    auto* action = new QAction(displayedMenuTitle(item->title), &target);
     action->setEnabled(item->enabled && static_cast<bool>(item->action));
     action->setShortcut(shortcutForKeyEquivalent(item->keyEquivalent));
     QObject::connect(action, &QAction::triggered, action, [item] { item->perform(); });

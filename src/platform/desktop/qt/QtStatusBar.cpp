@@ -57,8 +57,24 @@ void QtStatusItem::popUpMenu(const QPoint& globalPosition) {
     menu_->popup(globalPosition);
 }
 
+void QtStatusItem::popUpMenuAtIcon() {
+    const QRect icon = tray_->geometry();
+    popUpMenu(icon.isValid() ? icon.center() : QCursor::pos());
+}
+
 std::shared_ptr<platform::StatusItem> QtStatusBar::statusItemWithLength(double) {
-    return std::make_shared<QtStatusItem>();
+    auto item = std::make_shared<QtStatusItem>();
+    latest_ = item;
+    return item;
+}
+
+bool QtStatusBar::popUpLatestMenu() {
+    const std::shared_ptr<QtStatusItem> item = latest_.lock();
+    if (!item) {
+        return false;
+    }
+    item->popUpMenuAtIcon();
+    return true;
 }
 
 }  // namespace wl::desktop::qt

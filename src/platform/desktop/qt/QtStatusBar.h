@@ -42,6 +42,9 @@ public:
     QMenu& qMenu() { return *menu_; }
     // Opens the menu at a global position (what a click on the icon does).
     void popUpMenu(const QPoint& globalPosition);
+    // Opens the menu at the icon, or at the pointer when the tray host does not say where the icon
+    // is.
+    void popUpMenuAtIcon();
 
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
@@ -56,6 +59,13 @@ class QtStatusBar : public platform::StatusBar {
 public:
     // Qt sizes tray icons itself; the length is accepted for the seam and not used.
     std::shared_ptr<platform::StatusItem> statusItemWithLength(double length) override;
+
+    // Opens the menu of the status item made last, at its icon. False when that item is gone or
+    // none was made yet.
+    bool popUpLatestMenu();
+
+private:
+    std::weak_ptr<QtStatusItem> latest_;
 };
 
 }  // namespace wl::desktop::qt

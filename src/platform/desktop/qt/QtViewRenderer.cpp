@@ -5,6 +5,7 @@
 #include <QString>
 #include <cmath>
 
+#include "platform/desktop/qt/DisplayedTexts.h"
 #include "platform/desktop/qt/QtImage.h"
 #include "platform/desktop/qt/QtSwitch.h"
 #include "platform/desktop/qt/QtTextMeasure.h"
@@ -17,10 +18,6 @@ namespace {
 
 int toPixels(double value) {
     return static_cast<int>(std::lround(value));
-}
-
-QString toQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Where `source` goes inside `bounds` under the model's scaling rule.
@@ -76,11 +73,11 @@ private:
     std::shared_ptr<ui::ImageView> model_;
 };
 
-QWidget* createLabel(const ui::Label& model, QWidget* parent) {
+QWidget* createLabel(const ui::Label& model, const ui::View* row, QWidget* parent) {
     auto* label = new QLabel(parent);
     // Never markup: a name such as "<b>x</b>" or one with a link must show as typed.
     label->setTextFormat(Qt::PlainText);
-    label->setText(toQString(model.text));
+    label->setText(displayedLabelText(model, row));
     label->setFont(systemFontOfSize(kLabelFontSize));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextInteractionFlags(model.selectable || model.editable ? Qt::TextSelectableByMouse
@@ -100,7 +97,7 @@ QString precedingLabelText(const ui::View& container, const ui::View& control) {
             break;
         }
         if (const auto* label = dynamic_cast<const ui::Label*>(sibling.get())) {
-            text = toQString(label->text);
+            text = displayedLabelText(*label, &container);
         }
     }
     return text;
@@ -110,7 +107,7 @@ QWidget* createWidget(const std::shared_ptr<ui::View>& view, const ui::View* con
                       QWidget* parent) {
     QWidget* widget = nullptr;
     if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) {
-        widget = createLabel(*label, parent);
+        widget = createLabel(*label, container, parent);
     } else if (auto model = std::dynamic_pointer_cast<ui::Switch>(view)) {
         auto* control = new QtSwitch(model, parent);
         if (container != nullptr) {

@@ -21,6 +21,41 @@ struct GFree {
     void operator()(gchar* text) const { g_free(text); }
 };
 
+// The keys with which a session's settings switch an autostart entry off, and the value that
+// does.
+struct SwitchOff {
+    const char* key;
+    bool offWhen;
+};
+constexpr SwitchOff kSwitchOffs[] = {
+    {"Hidden", true},  // the XDG autostart way, written by Xfce, KDE and LXQt
+    {"X-GNOME-Autostart-enabled", false},
+    {"X-MATE-Autostart-enabled", false},
+    {"X-KDE-Autostart-enabled", false},
+    {"X-XFCE-Autostart-enabled", false},
+};
+
+// How the entry at `path` was switched off ("Hidden=true"); none when it was not, or when there
+// is no readable entry.
+std::optional<std::string> switchedOffBy(const std::filesystem::path& path) {
+    std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
+    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        return std::nullopt;
+    }
+    for (const SwitchOff& off : kSwitchOffs) {
+        GError* error = nullptr;
+        const bool value = g_key_file_get_boolean(file.get(), kGroup, off.key, &error) != FALSE;
+        if (error != nullptr) {
+            g_error_free(error);
+            continue;
+        }
+        if (value == off.offWhen) {
+            return std::string(off.key) + "=" + (off.offWhen ? "true" : "false");
+        }
+    }
+    return std::nullopt;
+}
+
 bool isUsableFileName(std::string_view id) {
     return !id.empty() && id.front() != '.' && id.find('/') == std::string_view::npos &&
            id.find('\0') == std::string_view::npos;
@@ -28,11 +63,14 @@ bool isUsableFileName(std::string_view id) {
 
 // The entry's text; GKeyFile applies the key-file escaping of string values on top of the Exec
 // quoting, which is what makes a backslash in the path come out as four.
-std::string entryText(const std::string& quotedExecutable, bool enabled) {
+std::string entryText(const std::filesystem::path& executable, bool enabled) {
     std::unique_ptr<GKeyFile, KeyFileFree> file(g_key_file_new());
     g_key_file_set_string(file.get(), kGroup, "Type", "Application");
     g_key_file_set_string(file.get(), kGroup, "Name", "Wickerlane");
-    g_key_file_set_string(file.get(), kGroup, "Exec", quotedExecutable.c_str());
+    g_key_file_set_string(file.get(), kGroup, "Exec",
+                          quoteExecArgument(executable.string()).c_str());
+    // After an uninstall the session skips the entry instead of failing to start a missing program.
+    g_key_file_set_string(file.get(), kGroup, "TryExec", executable.c_str());
     g_key_file_set_boolean(file.get(), kGroup, "Terminal", FALSE);
     g_key_file_set_boolean(file.get(), kGroup, "X-GNOME-Autostart-enabled", enabled);
     if (!enabled) {
@@ -71,6 +109,13 @@ bool AutostartLoginItems::setLoginItemEnabled(const std::string& bundleIdentifie
 std::optional<std::string> AutostartLoginItems::writeEntry(std::string_view applicationId,
                                                            Autostart autostart) {
     const std::filesystem::path entry = autostartDir_ / (std::string(applicationId) + ".desktop");
+    // The user's choice in the session's settings outlives every start.
+    if (autostart == Autostart::Enabled) {
+        if (const auto off = switchedOffBy(entry)) {
+            return "Launch at login is switched off in " + entry.string() + " (" + *off +
+                   "); Wickerlane leaves it off";
+        }
+    }
     std::error_code error;
     // A session starts whatever the entry names long after this process is gone, so it must name
     // the file itself, not /proc/self/exe or a symbolic link that may change.
@@ -79,8 +124,7 @@ std::optional<std::string> AutostartLoginItems::writeEntry(std::string_view appl
         return "Could not write " + entry.string() + ": could not resolve " + executable_.string() +
                " (" + error.message() + ")";
     }
-    return writeFileAtomically(
-        entry, entryText(quoteExecArgument(executable.string()), autostart == Autostart::Enabled));
+    return writeFileAtomically(entry, entryText(executable, autostart == Autostart::Enabled));
 }
 
 }  // namespace wl::desktop::xdg

@@ -1,84 +1,41 @@
 #include "platform/desktop/xdg/DesktopEntries.h"
 
-#include <glib.h>
-#include <strings.h>
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <memory>
-#include <set>
-#include <system_error>
 #include <utility>
-
-#include "platform/desktop/xdg/XdgDirs.h"
 
 namespace wl::desktop::xdg {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr const char* kGroup = "Desktop Entry";
 
-struct KeyFileFree {
-    void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
 struct GFree {
     void operator()(gchar* text) const { g_free(text); }
 };
 struct StrvFree {
     void operator()(gchar** vector) const { g_strfreev(vector); }
 };
-using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
 using GText = std::unique_ptr<gchar, GFree>;
 
-struct Candidate {
-    std::string id;
-    fs::path file;
-};
-
-// The desktop-file ids of one applications directory, with the files they come from, in id
-// order. A file in a subdirectory gets the id of its relative path with '/' turned into '-'.
-std::vector<Candidate> candidatesIn(const fs::path& dir) {
-    std::vector<Candidate> candidates;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(dir, fs::directory_options::skip_permission_denied,
-                                          error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        const fs::path& file = walk->path();
-        std::error_code typeError;
-        if (file.extension() != ".desktop" || !walk->is_regular_file(typeError)) {
-            continue;
-        }
-        std::string id = file.lexically_relative(dir).replace_extension().generic_string();
-        std::replace(id.begin(), id.end(), '/', '-');
-        candidates.push_back({std::move(id), file});
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.id < b.id; });
-    return candidates;
+std::string text(const char* value) {
+    return value != nullptr ? std::string(value) : std::string();
 }
 
-std::string stringKey(GKeyFile* file, const char* key) {
-    GText value(g_key_file_get_string(file, kGroup, key, nullptr));
-    return value ? std::string(value.get()) : std::string();
-}
-
-// True only for a present key that reads as true; absent or malformed counts as false.
-bool booleanKey(GKeyFile* file, const char* key) {
-    GError* error = nullptr;
-    const gboolean value = g_key_file_get_boolean(file, kGroup, key, &error);
-    if (error != nullptr) {
-        g_error_free(error);
-        return false;
-    }
-    return value != FALSE;
+std::string stringKey(GDesktopAppInfo* info, const char* key) {
+    return text(GText(g_desktop_app_info_get_string(info, key)).get());
 }
 
 std::string basenameOf(const std::string& program) {
     return program.empty() ? std::string() : fs::path(program).filename().string();
 }
 
-// The program Exec starts, split as a launcher splits it; TryExec when Exec has none.
-std::string executableOf(GKeyFile* file) {
-    const std::string exec = stringKey(file, "Exec");
+// The program Exec starts, split the way GIO splits it when it launches the entry (GIO's own idea
+// of the executable stops at the first blank, also inside quotes).
+std::string executableOf(GDesktopAppInfo* info) {
+    const std::string exec = stringKey(info, "Exec");
     gchar** argv = nullptr;
     if (!exec.empty() && g_shell_parse_argv(exec.c_str(), nullptr, &argv, nullptr)) {
         std::unique_ptr<gchar*, StrvFree> owned(argv);
@@ -86,32 +43,33 @@ std::string executableOf(GKeyFile* file) {
             return basenameOf(argv[0]);
         }
     }
-    return basenameOf(stringKey(file, "TryExec"));
+    return {};
 }
 
-enum class Parsed { Visible, Invisible, Unreadable };
+// "org.gnome.gedit.desktop" → "org.gnome.gedit".
+std::string idOf(GAppInfo* info) {
+    std::string id = text(g_app_info_get_id(info));
+    constexpr std::string_view kSuffix = ".desktop";
+    if (id.ends_with(kSuffix)) {
+        id.resize(id.size() - kSuffix.size());
+    }
+    return id;
+}
 
-// Reads one file; fills `entry` when it is a visible application.
-Parsed parseEntry(const fs::path& path, DesktopEntry& entry) {
-    KeyFile file(g_key_file_new());
-    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr) ||
-        !g_key_file_has_group(file.get(), kGroup)) {
-        return Parsed::Unreadable;
+std::optional<DesktopEntry> entryOf(GAppInfo* info) {
+    auto* desktop = G_IS_DESKTOP_APP_INFO(info) ? G_DESKTOP_APP_INFO(info) : nullptr;
+    const char* name = g_app_info_get_name(info);
+    if (desktop == nullptr || !g_app_info_should_show(info) || name == nullptr) {
+        return std::nullopt;
     }
-    GText name(g_key_file_get_locale_string(file.get(), kGroup, "Name", nullptr, nullptr));
-    if (!name) {
-        return Parsed::Unreadable;
-    }
-    if (stringKey(file.get(), "Type") != "Application" || booleanKey(file.get(), "NoDisplay") ||
-        booleanKey(file.get(), "Hidden")) {
-        return Parsed::Invisible;
-    }
-    entry.name = name.get();
-    entry.icon = stringKey(file.get(), "Icon");
-    entry.startupWMClass = stringKey(file.get(), "StartupWMClass");
-    entry.executable = executableOf(file.get());
-    entry.file = path;
-    return Parsed::Visible;
+    DesktopEntry entry;
+    entry.id = idOf(info);
+    entry.name = name;
+    entry.icon = stringKey(desktop, "Icon");
+    entry.startupWMClass = text(g_desktop_app_info_get_startup_wm_class(desktop));
+    entry.executable = executableOf(desktop);
+    entry.file = text(g_desktop_app_info_get_filename(desktop));
+    return entry;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -135,31 +93,17 @@ bool idMatches(std::string_view id, std::string_view wmName) {
 }  // namespace
 
 DesktopEntries DesktopEntries::loadFromEnvironment() {
-    return loadFrom(applicationDirs());
-}
-
-DesktopEntries DesktopEntries::loadFrom(const std::vector<fs::path>& applicationDirs) {
     DesktopEntries loaded;
-    std::set<std::string, std::less<>> claimedIds;
-    for (const fs::path& dir : applicationDirs) {
-        for (Candidate& candidate : candidatesIn(dir)) {
-            if (claimedIds.count(candidate.id) != 0) {
-                continue;
-            }
-            DesktopEntry entry;
-            const Parsed parsed = parseEntry(candidate.file, entry);
-            // A broken file is as if absent; a readable one, even hidden, owns its id from here
-            // on, which is how a user's copy hides a system entry.
-            if (parsed == Parsed::Unreadable) {
-                continue;
-            }
-            claimedIds.insert(candidate.id);
-            if (parsed == Parsed::Visible) {
-                entry.id = std::move(candidate.id);
-                loaded.entries_.push_back(std::move(entry));
-            }
+    GList* all = g_app_info_get_all();
+    for (GList* item = all; item != nullptr; item = item->next) {
+        if (auto entry = entryOf(G_APP_INFO(item->data))) {
+            loaded.entries_.push_back(std::move(*entry));
         }
     }
+    g_list_free_full(all, g_object_unref);
+    // GIO lists in no particular order; naming takes the first match, so fix one.
+    std::sort(loaded.entries_.begin(), loaded.entries_.end(),
+              [](const DesktopEntry& a, const DesktopEntry& b) { return a.id < b.id; });
     return loaded;
 }
 

@@ -8,28 +8,32 @@
 
 namespace wl::desktop::xdg {
 
-// One visible application entry (Type=Application, neither NoDisplay nor Hidden).
+// One installed application that should show on this desktop.
 struct DesktopEntry {
     std::string id;              // desktop-file id, e.g. "org.gnome.gedit" (no ".desktop")
     std::string name;            // localized Name for the current locale
     std::string icon;            // Icon key: a theme icon name or an absolute path; may be empty
     std::string startupWMClass;  // may be empty
-    std::string executable;      // basename of the program Exec/TryExec starts; may be empty
+    std::string executable;      // basename of the program Exec starts; may be empty
     std::filesystem::path file;  // where it was read from
 };
 
-// The installed applications of this session: the visible desktop entries of
-// $XDG_DATA_HOME/applications then $XDG_DATA_DIRS/*/applications, the first file with a given
-// desktop-file id winning (also when that first file is hidden, which hides the id). Files that
-// cannot be parsed are skipped.
+// The installed applications of this session as GIO's desktop-app-info lists them (the same list
+// the desktop's own launchers show): the desktop entries of $XDG_DATA_HOME/applications, then
+// $XDG_DATA_DIRS/*/applications, the first file with a given desktop-file id winning, also when it
+// is hidden or broken, which is how a user's copy hides a system entry. Left out are entries that
+// are not applications (Type), are hidden (Hidden, NoDisplay), whose TryExec program is missing,
+// that should not show on the desktops named by $XDG_CURRENT_DESKTOP (OnlyShowIn, NotShowIn), and
+// those without a name.
+//
+// GIO reads the environment's directories and desktops once per process and follows changes to
+// the directories itself.
 class DesktopEntries {
 public:
-    // Reads the directories named by the environment now.
+    // Reads the entries now.
     static DesktopEntries loadFromEnvironment();
-    // Reads the given `applications` directories, in order of precedence.
-    static DesktopEntries loadFrom(const std::vector<std::filesystem::path>& applicationDirs);
 
-    // Visible entries, in directory order then file name order.
+    // The entries, in id order.
     const std::vector<DesktopEntry>& entries() const { return entries_; }
 
     // The name a running application is shown under, from its window's WM_CLASS (instance and
@@ -37,7 +41,8 @@ public:
     // the instance), else whose id equals the class or instance (case-insensitively, also the last
     // dot-separated component of the id), else whose executable equals the executable. None when
     // no entry matches.
-    std::optional<std::string> applicationName(std::string_view wmInstance, std::string_view wmClass,
+    std::optional<std::string> applicationName(std::string_view wmInstance,
+                                               std::string_view wmClass,
                                                std::string_view executable) const;
 
     // The first entry shown under `name`, for icon lookup. None when there is none.

@@ -1,15 +1,28 @@
-#include "platform/desktop/app/InstalledApplications.h"
+#include "platform/desktop/xdg/InstalledApplications.h"
 
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "platform/desktop/xdg/XdgDirs.h"
 
-namespace wl::desktop::app {
+namespace wl::desktop::xdg {
 
-InstalledApplications::InstalledApplications() : InstalledApplications(xdg::applicationDirs()) {}
+InstalledApplications::InstalledApplications()
+    : dirs_(applicationDirs()), monitor_(g_app_info_monitor_get()) {
+    changedHandler_ = g_signal_connect(monitor_, "changed", G_CALLBACK(onChanged), this);
+}
 
-InstalledApplications::InstalledApplications(std::vector<std::filesystem::path> applicationDirs)
-    : dirs_(std::move(applicationDirs)) {}
+InstalledApplications::~InstalledApplications() {
+    g_signal_handler_disconnect(monitor_, changedHandler_);
+    g_object_unref(monitor_);
+}
+
+void InstalledApplications::onChanged(GAppInfoMonitor*, void* self) {
+    static_cast<InstalledApplications*>(self)->entries_.reset();
+}
 
 std::vector<std::filesystem::file_time_type> InstalledApplications::stamps() const {
     std::vector<std::filesystem::file_time_type> result;
@@ -22,10 +35,10 @@ std::vector<std::filesystem::file_time_type> InstalledApplications::stamps() con
     return result;
 }
 
-const xdg::DesktopEntries& InstalledApplications::current() {
+const DesktopEntries& InstalledApplications::current() {
     auto now = stamps();
     if (!entries_ || now != stamps_) {
-        entries_ = xdg::DesktopEntries::loadFrom(dirs_);
+        entries_ = DesktopEntries::loadFromEnvironment();
         stamps_ = std::move(now);
     }
     return *entries_;
@@ -38,11 +51,18 @@ std::optional<std::string> InstalledApplications::applicationName(std::string_vi
 }
 
 std::optional<std::string> InstalledApplications::iconKeyOf(std::string_view name) {
-    const xdg::DesktopEntry* entry = current().entryNamed(name);
+    const DesktopEntry* entry = current().entryNamed(name);
     if (entry == nullptr || entry->icon.empty()) {
         return std::nullopt;
     }
     return entry->icon;
 }
 
-}  // namespace wl::desktop::app
+bool InstalledApplications::anyApplicationsDirectory() const {
+    return std::any_of(dirs_.begin(), dirs_.end(), [](const auto& dir) {
+        std::error_code error;
+        return std::filesystem::is_directory(dir, error);
+    });
+}
+
+}  // namespace wl::desktop::xdg

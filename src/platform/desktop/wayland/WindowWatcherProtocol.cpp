@@ -52,7 +52,29 @@ ShellWindow windowOf(GVariant* window) {
     return result;
 }
 
+std::vector<ShellWindow> windowsIn(GVariant* array) {
+    std::vector<ShellWindow> windows;
+    const gsize count = g_variant_n_children(array);
+    windows.reserve(count);
+    for (gsize i = 0; i < count; ++i) {
+        GVariant* window = g_variant_get_child_value(array, i);
+        windows.push_back(windowOf(window));
+        g_variant_unref(window);
+    }
+    return windows;
+}
+
 }  // namespace
+
+std::optional<std::vector<ShellWindow>> windowsFrom(GVariant* reply) {
+    if (!hasType(reply, "(a" WL_WINDOW_TYPE ")")) {
+        return std::nullopt;
+    }
+    GVariant* windows = g_variant_get_child_value(reply, 0);
+    auto result = windowsIn(windows);
+    g_variant_unref(windows);
+    return result;
+}
 
 std::optional<ShellSnapshot> snapshotFrom(GVariant* reply) {
     if (!hasType(reply, "(ua" WL_WINDOW_TYPE "t(ii))")) {
@@ -67,13 +89,7 @@ std::optional<ShellSnapshot> snapshotFrom(GVariant* reply) {
     snapshot.focusWindow = focus;
     snapshot.desktopSize = {double(width), double(height)};
     GVariant* windows = g_variant_get_child_value(reply, 1);
-    const gsize count = g_variant_n_children(windows);
-    snapshot.windows.reserve(count);
-    for (gsize i = 0; i < count; ++i) {
-        GVariant* window = g_variant_get_child_value(windows, i);
-        snapshot.windows.push_back(windowOf(window));
-        g_variant_unref(window);
-    }
+    snapshot.windows = windowsIn(windows);
     g_variant_unref(windows);
     return snapshot;
 }

@@ -30,6 +30,8 @@ struct ShellSnapshot {
 
 // Each parser answers none when the value does not have the interface's type.
 std::optional<ShellSnapshot> snapshotFrom(GVariant* reply);
+// What GetWindows answers.
+std::optional<std::vector<ShellWindow>> windowsFrom(GVariant* reply);
 // The body of WindowChanged.
 std::optional<ShellWindow> changedWindowFrom(GVariant* parameters);
 // The body of LeftPress.

@@ -43,8 +43,8 @@ function describe(window) {
     ];
 }
 
-// The windows the compositor manages (override-redirect windows aside), from their first frame on
-// screen until they go. Changes of a window's description are reported once per frame at most,
+// The windows the compositor manages (override-redirect windows aside), from the moment the Shell
+// first maps them on screen until they go. Changes of a window's description are reported once per frame at most,
 // however fast a window is dragged.
 var ManagedWindows = class ManagedWindows {
     // `report.changed(description)`, `report.closing(window)`, `report.userTimeChanged(window)`.
@@ -55,6 +55,9 @@ var ManagedWindows = class ManagedWindows {
         this._laterId = 0;
         this._createdHandler = global.display.connect('window-created',
             (display, window) => this._add(window, false));
+        // A window is on screen, where presses reach it, once the Shell maps its actor.
+        this._mapHandler = global.window_manager.connect('map',
+            (shellwm, actor) => this._mapped(actor.meta_window));
         for (const actor of global.get_window_actors())
             this._add(actor.meta_window, true);
     }
@@ -67,28 +70,22 @@ var ManagedWindows = class ManagedWindows {
     _add(window, alreadyShown) {
         if (window.is_override_redirect() || this._windows.has(window))
             return;
-        const state = { shown: false, handlers: [], actor: null, firstFrameHandler: 0 };
+        const state = { shown: false, handlers: [] };
         this._windows.set(window, state);
         const on = (signal, handler) => state.handlers.push(window.connect(signal, handler));
         on('unmanaging', () => this._unmanaging(window));
         on('notify::user-time', () => this._report.userTimeChanged(window));
         for (const signal of DESCRIPTION_SIGNALS)
             on(signal, () => this._changed(window));
-        if (alreadyShown) {
-            this._shown(window);
-            return;
-        }
-        // A window has its place and size once its first frame is drawn, Wayland or X11 alike.
-        state.actor = window.get_compositor_private();
-        state.firstFrameHandler = state.actor.connect('first-frame', () => this._shown(window));
+        if (alreadyShown)
+            this._mapped(window);
     }
 
-    _shown(window) {
+    _mapped(window) {
         const state = this._windows.get(window);
-        if (state.shown)
+        if (!state || state.shown)
             return;
         state.shown = true;
-        this._stopWaitingForFirstFrame(state);
         this._report.changed(describe(window));
     }
 
@@ -116,15 +113,7 @@ var ManagedWindows = class ManagedWindows {
             this._report.closing(window);
     }
 
-    _stopWaitingForFirstFrame(state) {
-        if (state.firstFrameHandler !== 0)
-            state.actor.disconnect(state.firstFrameHandler);
-        state.firstFrameHandler = 0;
-        state.actor = null;
-    }
-
     _forget(window, state) {
-        this._stopWaitingForFirstFrame(state);
         for (const id of state.handlers)
             window.disconnect(id);
         this._windows.delete(window);
@@ -133,6 +122,7 @@ var ManagedWindows = class ManagedWindows {
 
     destroy() {
         global.display.disconnect(this._createdHandler);
+        global.window_manager.disconnect(this._mapHandler);
         if (this._laterId !== 0)
             Meta.later_remove(this._laterId);
         for (const [window, state] of [...this._windows])

@@ -1,0 +1,168 @@
+// Wickerlane on a headless GNOME Shell (Wayland), watching through its Shell extension. One Shell
+// serves the whole program, started here; each test starts its own Wickerlane and clients and
+// ends them, so the next one finds the desktop empty.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+
+#include "platform/desktop/wayland/WindowWatcherProtocol.h"
+#include "support/DesktopHarness.h"
+#include "support/GnomeDesktop.h"
+#include "support/GnomeShellSession.h"
+
+namespace wl::test {
+namespace {
+
+constexpr unsigned kAltL = 0xffe9;
+constexpr unsigned kF4 = 0xffc1;
+// The title-bar buttons of the session's layout, "appmenu:minimize,close", from the right end.
+constexpr int kClose = 0;
+constexpr int kMinimize = 1;
+
+enum class PlaceInWindow { CloseButton, MinimizeButton, Content };
+
+GnomeShellSession* theSession = nullptr;
+
+class ShellEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        session_ = std::make_unique<GnomeShellSession>();
+        theSession = session_.get();
+    }
+    void TearDown() override {
+        theSession = nullptr;
+        session_.reset();
+    }
+
+private:
+    std::unique_ptr<GnomeShellSession> session_;
+};
+
+[[maybe_unused]] const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
+
+bool isClosedLine(const std::string& line) {
+    return line.starts_with("closed ");
+}
+
+class GnomeShellTest : public ::testing::Test {
+protected:
+    GnomeShellTest() : desktop_(*theSession) {}
+
+    // Points at a place in the client's window once the window is on screen there.
+    std::pair<double, double> pointInto(const ShellClient& client, PlaceInWindow place) {
+        const auto window = desktop_.windowOf(client);
+        const auto point =
+            place == PlaceInWindow::Content
+                ? std::pair{window.clientArea.origin.x + window.clientArea.size.width / 2,
+                            window.clientArea.origin.y + window.clientArea.size.height / 2}
+                : ShellDriver::titleBarButton(
+                      window, place == PlaceInWindow::CloseButton ? kClose : kMinimize);
+        desktop_.shell().waitForWindowAt(point.first, point.second, window.id);
+        return point;
+    }
+
+    void click(const ShellClient& client, PlaceInWindow place) {
+        const auto [x, y] = pointInto(client, place);
+        desktop_.shell().click(x, y);
+    }
+
+    bool wrote(const std::function<bool(const std::string&)>& matches) {
+        desktop_.wickerlane().readAvailable();
+        const auto& lines = desktop_.wickerlane().lines();
+        return std::any_of(lines.begin(), lines.end(), matches);
+    }
+
+    GnomeDesktop desktop_;
+};
+
+TEST_F(GnomeShellTest, ClosingTheOnlyWindowOfAnX11ApplicationWithItsCloseButtonQuitsIt) {
+    desktop_.startWickerlane();
+    ShellClient app = desktop_.startX11Fixture({"--class", "Lingering"});
+    ASSERT_TRUE(desktop_.waitForObservation("Lingering"));
+
+    click(app, PlaceInWindow::CloseButton);
+
+    ASSERT_TRUE(desktop_.wickerlane().waitForLine(terminatedLine("Lingering")));
+    const auto status = app.process->waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->signal, SIGTERM);
+    EXPECT_TRUE(wrote(
+        [](const std::string& line) { return line.starts_with(callbackPrefix("Lingering")); }));
+}
+
+TEST_F(GnomeShellTest, MinimisingWithTheTitleBarButtonQuitsNothing) {
+    desktop_.startWickerlane();
+    ShellClient app = desktop_.startX11Fixture({"--class", "Lingering"});
+    ASSERT_TRUE(desktop_.waitForObservation("Lingering"));
+
+    click(app, PlaceInWindow::MinimizeButton);
+    ASSERT_TRUE(desktop_.session().bus().waitUntil(
+        [&] { return desktop_.shell().isMinimized(desktop_.windowOf(app).id); },
+        desktop::wayland::kWatcherInterface, "FocusWindowChanged"));
+    desktop_.barrier();
+
+    EXPECT_TRUE(app.process->isRunning());
+    EXPECT_FALSE(
+        wrote([](const std::string& line) { return line.starts_with("DEBUG: Callback"); }));
+}
+
+TEST_F(GnomeShellTest, AKeyboardCloseAfterAPressOnTheCloseButtonQuitsNothing) {
+    desktop_.startWickerlane();
+    ShellClient app = desktop_.startX11Fixture({"--class", "Lingering"});
+    ASSERT_TRUE(desktop_.waitForObservation("Lingering"));
+
+    // Pressed on the close button but released beside it: Mutter closes nothing. The last press
+    // lay inside the button when Alt+F4 then closes the window.
+    const auto [x, y] = pointInto(app, PlaceInWindow::CloseButton);
+    desktop_.shell().movePointer(x, y);
+    desktop_.shell().pressButton();
+    desktop_.shell().movePointer(x - 100, y + 100);
+    desktop_.shell().releaseButton();
+    desktop_.shell().pressCombination(kAltL, kF4);
+    ASSERT_TRUE(app.process->waitForLine(isClosedLine));
+    desktop_.barrier();
+
+    EXPECT_TRUE(app.process->isRunning());
+    EXPECT_FALSE(
+        wrote([](const std::string& line) { return line.starts_with("DEBUG: Callback"); }));
+}
+
+TEST_F(GnomeShellTest, AnApplicationClosingItsWindowRightAfterAClickInsideItIsJudgedByTheClick) {
+    desktop_.startWickerlane();
+    ShellClient app = desktop_.startX11Fixture({"--class", "Lingering"});
+    ASSERT_TRUE(desktop_.waitForObservation("Lingering"));
+
+    // A click on the application's own content, which then closes its window (as a "Close"
+    // button inside the window would): the click was the last input, but not on the close button.
+    click(app, PlaceInWindow::Content);
+    app.process->writeLine("destroy");
+    ASSERT_TRUE(desktop_.wickerlane().waitForLine(kClickNotWithinBounds));
+    desktop_.barrier();
+
+    EXPECT_TRUE(app.process->isRunning());
+    EXPECT_FALSE(
+        wrote([](const std::string& line) { return line.starts_with("DEBUG: Terminated"); }));
+}
+
+TEST_F(GnomeShellTest, AnExcludedApplicationSurvivesItsCloseButton) {
+    desktop_.writeSettings({{"blacklistedApps", {"Lingering"}}});
+    desktop_.startWickerlane();
+    ShellClient app = desktop_.startX11Fixture({"--class", "Lingering"});
+    ASSERT_TRUE(desktop_.waitForObservation("Lingering"));
+
+    click(app, PlaceInWindow::CloseButton);
+    ASSERT_TRUE(app.process->waitForLine(isClosedLine));
+    ASSERT_TRUE(desktop_.wickerlane().waitForLine(
+        [](const std::string& line) { return line.starts_with(callbackPrefix("Lingering")); }));
+    desktop_.barrier();
+
+    EXPECT_TRUE(app.process->isRunning());
+    EXPECT_FALSE(
+        wrote([](const std::string& line) { return line.starts_with("DEBUG: Terminated"); }));
+}
+
+}  // namespace
+}  // namespace wl::test

@@ -1,0 +1,115 @@
+#include "support/SessionBus.h"
+
+#include <gio/gio.h>
+
+#include <stdexcept>
+
+namespace wl::test {
+
+namespace {
+
+constexpr int kCallTimeoutMs = 30000;
+
+}  // namespace
+
+SessionBus::SessionBus(const std::string& address) {
+    GError* error = nullptr;
+    connection_ = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (connection_ == nullptr) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw std::runtime_error("cannot connect to the session bus: " + message);
+    }
+}
+
+SessionBus::~SessionBus() {
+    if (connection_ != nullptr) {
+        g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+        g_object_unref(connection_);
+    }
+}
+
+GVariant* SessionBus::call(const std::string& destination, const std::string& path,
+                           const std::string& interface, const std::string& method,
+                           GVariant* parameters) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection_, destination.c_str(), path.c_str(), interface.c_str(), method.c_str(),
+        parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+    if (reply == nullptr) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw std::runtime_error(method + " failed: " + message);
+    }
+    return reply;
+}
+
+bool SessionBus::hasOwner(const std::string& name) {
+    GVariant* reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "NameHasOwner", g_variant_new("(s)", name.c_str()));
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
+}
+
+bool SessionBus::waitForName(const std::string& name, const Deadline& deadline) {
+    return waitUntil([&] { return hasOwner(name); }, "org.freedesktop.DBus", "NameOwnerChanged",
+                     deadline);
+}
+
+bool SessionBus::waitForNameGone(const std::string& name, const Deadline& deadline) {
+    return waitUntil([&] { return !hasOwner(name); }, "org.freedesktop.DBus", "NameOwnerChanged",
+                     deadline);
+}
+
+bool SessionBus::waitUntil(const std::function<bool()>& satisfied, const std::string& interface,
+                           const std::string& member, const Deadline& deadline) {
+    // Follow the signal on a context of our own before asking: nothing can slip between.
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        connection_, nullptr, interface.c_str(), member.c_str(), nullptr, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+           gpointer) {},
+        nullptr, nullptr);
+    bool done = satisfied();
+    while (!done && !deadline.passed()) {
+        GSource* timeout = g_timeout_source_new(static_cast<guint>(deadline.remainingMs()));
+        g_source_set_callback(
+            timeout, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(timeout, context);
+        g_main_context_iteration(context, TRUE);
+        g_source_destroy(timeout);
+        g_source_unref(timeout);
+        done = satisfied();
+    }
+    g_dbus_connection_signal_unsubscribe(connection_, subscription);
+    while (g_main_context_iteration(context, FALSE)) {
+    }
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return done;
+}
+
+bool SessionBus::ownName(const std::string& name) {
+    GVariant* reply =
+        call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+             g_variant_new("(su)", name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE));
+    guint32 result = 0;
+    g_variant_get(reply, "(u)", &result);
+    g_variant_unref(reply);
+    return result == 1;  // DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER
+}
+
+void SessionBus::releaseName(const std::string& name) {
+    g_variant_unref(call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "ReleaseName", g_variant_new("(s)", name.c_str())));
+}
+
+}  // namespace wl::test

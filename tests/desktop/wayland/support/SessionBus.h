@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "support/Deadline.h"
+
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GVariant GVariant;
+
+namespace wl::test {
+
+// A connection of the test's own to a private session bus, for talking to the Shell and waiting
+// for names on it.
+class SessionBus {
+public:
+    explicit SessionBus(const std::string& address);
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    // Waits until someone owns `name`; false when the deadline passed first.
+    bool waitForName(const std::string& name, const Deadline& deadline = Deadline());
+    // Waits until nobody owns `name`; false when the deadline passed first.
+    bool waitForNameGone(const std::string& name, const Deadline& deadline = Deadline());
+    bool hasOwner(const std::string& name);
+    // Waits until `satisfied` holds, asking again after every signal `member` of `interface` that
+    // comes to this connection; false when the deadline passed first.
+    bool waitUntil(const std::function<bool()>& satisfied, const std::string& interface,
+                   const std::string& member, const Deadline& deadline = Deadline());
+
+    // Calls a method and answers its reply (the caller unrefs it); throws on an error reply.
+    // `parameters` is consumed when floating.
+    GVariant* call(const std::string& destination, const std::string& path,
+                   const std::string& interface, const std::string& method, GVariant* parameters);
+
+    // Takes a name on the bus as this connection (for a program pretending to be someone).
+    bool ownName(const std::string& name);
+    void releaseName(const std::string& name);
+
+    GDBusConnection* raw() { return connection_; }
+
+private:
+    GDBusConnection* connection_ = nullptr;
+};
+
+}  // namespace wl::test

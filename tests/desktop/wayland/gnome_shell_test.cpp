@@ -137,7 +137,10 @@ TEST_F(GnomeShellTest, AnApplicationClosingItsWindowRightAfterAClickInsideItIsJu
 
     // A click on the application's own content, which then closes its window (as a "Close"
     // button inside the window would): the click was the last input, but not on the close button.
+    const auto released =
+        desktop_.session().bus().expectSignal(desktop::wayland::kWatcherInterface, "LeftRelease");
     click(app, PlaceInWindow::Content);
+    ASSERT_TRUE(released->wait());
     app.process->writeLine("destroy");
     ASSERT_TRUE(desktop_.wickerlane().waitForLine(kClickNotWithinBounds));
     desktop_.barrier();
@@ -162,6 +165,51 @@ TEST_F(GnomeShellTest, AnExcludedApplicationSurvivesItsCloseButton) {
     EXPECT_TRUE(app.process->isRunning());
     EXPECT_FALSE(
         wrote([](const std::string& line) { return line.starts_with("DEBUG: Terminated"); }));
+}
+
+// The extension switched off for one test, and on again whatever the test did.
+class ExtensionSwitchedOff {
+public:
+    explicit ExtensionSwitchedOff(GnomeShellSession& session) : session_(session) {
+        session_.setExtensionEnabled(false);
+    }
+    ~ExtensionSwitchedOff() { session_.setExtensionEnabled(true); }
+
+private:
+    GnomeShellSession& session_;
+};
+
+const std::string kHowToEnable =
+    "On Wayland, Wickerlane sees windows through its GNOME Shell extension: run 'gnome-extensions "
+    "enable wickerlane@wickerlane.dev' (log out and back in first if it was just installed).";
+
+TEST_F(GnomeShellTest, WithoutItsExtensionWickerlaneSaysHowToEnableItAndStartsOnceItIsThere) {
+    ExtensionSwitchedOff off(desktop_.session());
+    desktop_.launchWickerlane();
+    ASSERT_TRUE(desktop_.wickerlane().waitForLine(kHowToEnable));
+
+    desktop_.session().setExtensionEnabled(true);
+    ShellClient app = desktop_.startX11Fixture({"--class", "Lingering"});
+    ASSERT_TRUE(desktop_.waitForObservation("Lingering"));
+    click(app, PlaceInWindow::CloseButton);
+    EXPECT_TRUE(desktop_.wickerlane().waitForLine(terminatedLine("Lingering")));
+}
+
+TEST_F(GnomeShellTest, AProgramPretendingToBeTheExtensionIsNotBelieved) {
+    ExtensionSwitchedOff off(desktop_.session());
+    // Anyone on the session bus could take the extension's name and report a window of any
+    // process, which Wickerlane would then ask to quit.
+    SessionBus impostor(desktop_.session().sessionBusAddress());
+    ASSERT_TRUE(impostor.ownName(desktop::wayland::kWatcherBusName));
+    desktop_.launchWickerlane();
+
+    ASSERT_TRUE(desktop_.wickerlane().waitForLine(
+        "Wickerlane ignores the program that answers as its GNOME Shell extension: it is not "
+        "GNOME Shell."));
+    impostor.releaseName(desktop::wayland::kWatcherBusName);
+    desktop_.session().setExtensionEnabled(true);
+    desktop_.startX11Fixture({"--class", "Lingering"});
+    EXPECT_TRUE(desktop_.waitForObservation("Lingering"));
 }
 
 }  // namespace

@@ -79,7 +79,6 @@ void WindowWatcherClient::connectNow() {
     g_variant_get(ownerReply, "(&s)", &owner);
     owner_ = owner;
     g_variant_unref(ownerReply);
-    calls_ = g_cancellable_new();
     GVariant* pidReply = g_dbus_connection_call_sync(
         bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
         "GetConnectionUnixProcessID", g_variant_new("(s)", owner_.c_str()), G_VARIANT_TYPE("(u)"),

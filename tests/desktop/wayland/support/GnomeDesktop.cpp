@@ -13,10 +13,23 @@
 
 namespace wl::test {
 
-GnomeDesktop::GnomeDesktop(GnomeShellSession& session)
-    : session_(session), driver_(session.bus()) {}
+GnomeDesktop::GnomeDesktop(GnomeShellSession& session) : session_(session), driver_(session.bus()) {
+    // The home is shared by every test of the program: start from the same settings each time.
+    writeSettings();
+}
 
 GnomeDesktop::~GnomeDesktop() {
+    if (::testing::Test::HasFailure()) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string shot = std::string(WICKERLANE_ARTIFACT_DIR) + "/failed-" +
+                                 (test != nullptr ? test->name() : "test") + ".png";
+        try {
+            driver_.screenshot(shot);
+            std::cerr << "--- the desktop when the test failed: " << shot << "\n";
+        } catch (const std::exception& e) {
+            std::cerr << "--- no screenshot: " << e.what() << "\n";
+        }
+    }
     if (wickerlane_ && ::testing::Test::HasFailure()) {
         wickerlane_->readAvailable();
         std::cerr << "--- Wickerlane's output:\n";
@@ -42,9 +55,6 @@ void GnomeDesktop::writeSettings(const nlohmann::json& settings) {
 }
 
 void GnomeDesktop::launchWickerlane() {
-    if (!std::filesystem::exists(session_.configHome() / "wickerlane/defaults.json")) {
-        writeSettings();
-    }
     wickerlane_ =
         std::make_unique<ChildProcess>(std::vector<std::string>{WICKERLANE_EXECUTABLE},
                                        session_.environment(), ChildProcess::Stderr::Capture);

@@ -30,7 +30,8 @@ public:
     ShellDriver& shell() { return driver_; }
     ChildProcess& wickerlane() { return *wickerlane_; }
 
-    // Writes defaults.json: switched on, no update check leaving the machine, plus `settings`.
+    // Writes defaults.json: switched on, no update check leaving the machine, plus `settings`
+    // (the desktop starts with none added).
     void writeSettings(const nlohmann::json& settings = nlohmann::json::object());
     // Starts Wickerlane without waiting for anything.
     void launchWickerlane();

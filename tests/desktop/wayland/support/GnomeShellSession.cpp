@@ -1,7 +1,10 @@
 #include "support/GnomeShellSession.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kExtensionUuid = "wickerlane@wickerlane.dev";
+constexpr const char* kWatcherBusName = "dev.wickerlane.WindowWatcher";
 // The Shell takes about 2 s to start with software rendering, much longer on a loaded machine.
 constexpr std::chrono::milliseconds kShellStartTimeout{90000};
 
@@ -139,16 +143,36 @@ std::string GnomeShellSession::startBus(const std::string& kind,
                                         std::unique_ptr<ChildProcess>& daemon) {
     const fs::path config = root_ / (kind + "-bus.conf");
     writeFile(config, busConfig(kind, runtimeDir_, kind == "session"));
+    // The address comes through a pipe of its own; the daemon's output, and that of the services
+    // it starts (which inherit it), goes to the log, where nobody has to keep reading it.
+    int addressPipe[2];
+    if (::pipe2(addressPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    auto environment = baseEnvironment();
+    environment["SHELL_LOG"] = shellLog_.string();
     // The session bus starts services (settings, accessibility) with its own environment: ours.
     daemon = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"dbus-daemon", "--config-file=" + config.string(), "--nofork",
-                                 "--print-address=1"},
-        baseEnvironment());
-    const auto address = daemon->waitForLine([](const std::string&) { return true; });
-    if (!address) {
+        std::vector<std::string>{"sh", "-c", "exec \"$@\" >>\"$SHELL_LOG\" 2>&1", "sh",
+                                 "dbus-daemon", "--config-file=" + config.string(), "--nofork",
+                                 "--print-address=" + std::to_string(addressPipe[1])},
+        environment, ChildProcess::Stderr::Inherit, std::vector<int>{addressPipe[1]});
+    ::close(addressPipe[1]);
+    std::string address;
+    const Deadline deadline;
+    for (char c; !deadline.passed();) {
+        pollfd readable{addressPipe[0], POLLIN, 0};
+        if (::poll(&readable, 1, deadline.remainingMs()) <= 0 ||
+            ::read(addressPipe[0], &c, 1) != 1 || c == '\n') {
+            break;
+        }
+        address += c;
+    }
+    ::close(addressPipe[0]);
+    if (address.empty()) {
         throw std::runtime_error("the " + kind + " bus did not start");
     }
-    return *address;
+    return address;
 }
 
 void GnomeShellSession::startShell() {
@@ -157,7 +181,7 @@ void GnomeShellSession::startShell() {
     environment["SHELL_LOG"] = shellLog_.string();
     // Its output goes to a file: nobody reads a pipe while it runs.
     shell_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"sh", "-c", "exec \"$@\" >\"$SHELL_LOG\" 2>&1", "sh",
+        std::vector<std::string>{"sh", "-c", "exec \"$@\" >>\"$SHELL_LOG\" 2>&1", "sh",
                                  "gnome-shell", "--headless", "--wayland", "--virtual-monitor",
                                  "1280x800"},
         environment);
@@ -166,9 +190,7 @@ void GnomeShellSession::startShell() {
     }
     ShellDriver driver(*bus_);
     displays_ = driver.environment();
-    // The test hears what the extension reports, to wait on it.
-    g_variant_unref(bus_->call("dev.wickerlane.WindowWatcher", "/dev/wickerlane/WindowWatcher",
-                               "dev.wickerlane.WindowWatcher1", "Subscribe", nullptr));
+    subscribe();
 }
 
 std::string GnomeShellSession::shellOutput() const {
@@ -182,6 +204,22 @@ void GnomeShellSession::setExtensionEnabled(bool enabled) {
     g_variant_unref(bus_->call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions",
                                enabled ? "EnableExtension" : "DisableExtension",
                                g_variant_new("(s)", kExtensionUuid)));
+    if (!enabled) {
+        if (!bus_->waitForNameGone(kWatcherBusName)) {
+            throw std::runtime_error("the extension did not go");
+        }
+        return;
+    }
+    if (!bus_->waitForName(kWatcherBusName) || !bus_->waitForName(ShellDriver::kBusName)) {
+        throw std::runtime_error("the extension did not come back");
+    }
+    subscribe();
+}
+
+void GnomeShellSession::subscribe() {
+    // The test hears what the extension reports, to wait on it.
+    g_variant_unref(bus_->call(kWatcherBusName, "/dev/wickerlane/WindowWatcher",
+                               "dev.wickerlane.WindowWatcher1", "Subscribe", nullptr));
 }
 
 }  // namespace wl::test

@@ -40,7 +40,8 @@ public:
     // Everything the Shell wrote so far.
     std::string shellOutput() const;
 
-    // Switches Wickerlane's extension off or on through the Shell's own extension service.
+    // Switches Wickerlane's extension off or on through the Shell's own extension service, and
+    // returns once it is gone, or back and ready.
     void setExtensionEnabled(bool enabled);
 
 private:
@@ -49,6 +50,7 @@ private:
     void installExtension();
     std::string startBus(const std::string& kind, std::unique_ptr<ChildProcess>& daemon);
     void startShell();
+    void subscribe();
 
     std::filesystem::path root_;
     std::filesystem::path home_;

@@ -10,7 +10,50 @@ namespace {
 
 constexpr int kCallTimeoutMs = 30000;
 
+// Runs one turn of `context`, waiting for something to happen at most until the deadline.
+void iterateUntil(GMainContext* context, const Deadline& deadline) {
+    GSource* timeout = g_timeout_source_new(static_cast<guint>(deadline.remainingMs()));
+    g_source_set_callback(
+        timeout, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(timeout, context);
+    g_main_context_iteration(context, TRUE);
+    g_source_destroy(timeout);
+    g_source_unref(timeout);
+}
+
 }  // namespace
+
+ExpectedSignal::ExpectedSignal(GDBusConnection* connection, const std::string& interface,
+                               const std::string& member)
+    : connection_(connection), context_(g_main_context_new()) {
+    g_main_context_push_thread_default(context_);
+    subscription_ = g_dbus_connection_signal_subscribe(
+        connection_, nullptr, interface.c_str(), member.c_str(), nullptr, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+           gpointer self) { static_cast<ExpectedSignal*>(self)->received_ = true; },
+        this, nullptr);
+    g_main_context_pop_thread_default(context_);
+}
+
+ExpectedSignal::~ExpectedSignal() {
+    g_dbus_connection_signal_unsubscribe(connection_, subscription_);
+    while (g_main_context_iteration(context_, FALSE)) {
+    }
+    g_main_context_unref(context_);
+}
+
+bool ExpectedSignal::wait(const Deadline& deadline) {
+    while (!received_ && !deadline.passed()) {
+        iterateUntil(context_, deadline);
+    }
+    return received_;
+}
+
+std::unique_ptr<ExpectedSignal> SessionBus::expectSignal(const std::string& interface,
+                                                         const std::string& member) {
+    return std::make_unique<ExpectedSignal>(connection_, interface, member);
+}
 
 SessionBus::SessionBus(const std::string& address) {
     GError* error = nullptr;

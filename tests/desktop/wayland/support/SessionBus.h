@@ -1,14 +1,36 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "support/Deadline.h"
 
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GVariant GVariant;
+typedef struct _GMainContext GMainContext;
 
 namespace wl::test {
+
+// A signal a test waits for after doing something: listened for from the moment it is made, so
+// one that comes at once is not missed.
+class ExpectedSignal {
+public:
+    ExpectedSignal(GDBusConnection* connection, const std::string& interface,
+                   const std::string& member);
+    ~ExpectedSignal();
+    ExpectedSignal(const ExpectedSignal&) = delete;
+    ExpectedSignal& operator=(const ExpectedSignal&) = delete;
+
+    // Whether it came (or comes before the deadline).
+    bool wait(const Deadline& deadline = Deadline());
+
+private:
+    GDBusConnection* connection_;
+    GMainContext* context_;
+    unsigned subscription_ = 0;
+    bool received_ = false;
+};
 
 // A connection of the test's own to a private session bus, for talking to the Shell and waiting
 // for names on it.
@@ -28,6 +50,10 @@ public:
     // comes to this connection; false when the deadline passed first.
     bool waitUntil(const std::function<bool()>& satisfied, const std::string& interface,
                    const std::string& member, const Deadline& deadline = Deadline());
+
+    // Starts listening for signal `member` of `interface` coming to this connection.
+    std::unique_ptr<ExpectedSignal> expectSignal(const std::string& interface,
+                                                 const std::string& member);
 
     // Calls a method and answers its reply (the caller unrefs it); throws on an error reply.
     // `parameters` is consumed when floating.

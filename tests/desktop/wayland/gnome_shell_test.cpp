@@ -17,11 +17,12 @@ namespace {
 
 constexpr unsigned kAltL = 0xffe9;
 constexpr unsigned kF4 = 0xffc1;
-// The title-bar buttons of the session's layout, "appmenu:minimize,close", from the right end.
+constexpr const char* kSessionLayout = "appmenu:minimize,close";
+// The title-bar buttons of the session's layout, from the right end.
 constexpr int kClose = 0;
 constexpr int kMinimize = 1;
 
-enum class PlaceInWindow { CloseButton, MinimizeButton, Content };
+enum class PlaceInWindow { CloseButton, MinimizeButton, Content, LeftCloseButton };
 
 GnomeShellSession* theSession = nullptr;
 
@@ -54,12 +55,22 @@ protected:
     // Points at a place in the client's window once the window is on screen there.
     std::pair<double, double> pointInto(const ShellClient& client, PlaceInWindow place) {
         const auto window = desktop_.windowOf(client);
-        const auto point =
-            place == PlaceInWindow::Content
-                ? std::pair{window.clientArea.origin.x + window.clientArea.size.width / 2,
-                            window.clientArea.origin.y + window.clientArea.size.height / 2}
-                : ShellDriver::titleBarButton(
-                      window, place == PlaceInWindow::CloseButton ? kClose : kMinimize);
+        std::pair<double, double> point;
+        switch (place) {
+            case PlaceInWindow::CloseButton:
+                point = ShellDriver::titleBarButton(window, kClose);
+                break;
+            case PlaceInWindow::MinimizeButton:
+                point = ShellDriver::titleBarButton(window, kMinimize);
+                break;
+            case PlaceInWindow::LeftCloseButton:
+                point = ShellDriver::firstTitleBarButton(window);
+                break;
+            case PlaceInWindow::Content:
+                point = {window.clientArea.origin.x + window.clientArea.size.width / 2,
+                         window.clientArea.origin.y + window.clientArea.size.height / 2};
+                break;
+        }
         desktop_.shell().waitForWindowAt(point.first, point.second, window.id);
         return point;
     }
@@ -167,6 +178,24 @@ TEST_F(GnomeShellTest, AnExcludedApplicationSurvivesItsCloseButton) {
         wrote([](const std::string& line) { return line.starts_with("DEBUG: Terminated"); }));
 }
 
+TEST_F(GnomeShellTest, TheCloseButtonIsWhereTheButtonLayoutPutsIt) {
+    struct LayoutForOneTest {
+        explicit LayoutForOneTest(GnomeShellSession& session) : session(session) {
+            session.setButtonLayout("close,minimize:appmenu");
+        }
+        ~LayoutForOneTest() { session.setButtonLayout(kSessionLayout); }
+        GnomeShellSession& session;
+    } leftHanded(desktop_.session());
+    desktop_.startWickerlane();
+    ShellClient app = desktop_.startX11Fixture({"--class", "Lingering"});
+    ASSERT_TRUE(desktop_.waitForObservation("Lingering"));
+
+    click(app, PlaceInWindow::LeftCloseButton);
+
+    ASSERT_TRUE(desktop_.wickerlane().waitForLine(terminatedLine("Lingering")));
+    EXPECT_TRUE(app.process->waitForExit());
+}
+
 // The extension switched off for one test, and on again whatever the test did.
 class ExtensionSwitchedOff {
 public:
@@ -208,7 +237,7 @@ TEST_F(GnomeShellTest, AProgramPretendingToBeTheExtensionIsNotBelieved) {
         "GNOME Shell."));
     impostor.releaseName(desktop::wayland::kWatcherBusName);
     desktop_.session().setExtensionEnabled(true);
-    desktop_.startX11Fixture({"--class", "Lingering"});
+    const ShellClient app = desktop_.startX11Fixture({"--class", "Lingering"});
     EXPECT_TRUE(desktop_.waitForObservation("Lingering"));
 }
 

@@ -39,7 +39,8 @@ public:
     void startWickerlane();
 
     // Starts the X11 fixture client (under Xwayland) and waits until the Shell shows its window.
-    ShellClient startX11Fixture(std::vector<std::string> arguments = {});
+    // The client ends with the object returned.
+    [[nodiscard]] ShellClient startX11Fixture(std::vector<std::string> arguments = {});
     // The client's one window as the Shell describes it now (the Shell places a window after its
     // first frame, so ask again before pointing at it).
     desktop::wayland::ShellWindow windowOf(const ShellClient& client);

@@ -200,6 +200,16 @@ std::string GnomeShellSession::shellOutput() const {
     return text.str();
 }
 
+void GnomeShellSession::setButtonLayout(const std::string& layout) {
+    ChildProcess gsettings(
+        {"gsettings", "set", "org.gnome.desktop.wm.preferences", "button-layout", layout},
+        environment());
+    const auto status = gsettings.waitForExit();
+    if (!status || !status->exited || status->code != 0) {
+        throw std::runtime_error("gsettings set failed");
+    }
+}
+
 void GnomeShellSession::setExtensionEnabled(bool enabled) {
     g_variant_unref(bus_->call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions",
                                enabled ? "EnableExtension" : "DisableExtension",

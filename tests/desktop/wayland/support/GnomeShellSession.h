@@ -40,6 +40,9 @@ public:
     // Everything the Shell wrote so far.
     std::string shellOutput() const;
 
+    // Sets GSettings org.gnome.desktop.wm.preferences button-layout for the whole session.
+    void setButtonLayout(const std::string& layout);
+
     // Switches Wickerlane's extension off or on through the Shell's own extension service, and
     // returns once it is gone, or back and ready.
     void setExtensionEnabled(bool enabled);

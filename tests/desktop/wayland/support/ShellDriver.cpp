@@ -103,3 +103,13 @@ std::pair<double, double> ShellDriver::titleBarButton(const desktop::wayland::Sh
 }
 
 }  // namespace wl::test
+
+namespace wl::test {
+
+std::pair<double, double> ShellDriver::firstTitleBarButton(
+    const desktop::wayland::ShellWindow& window) {
+    const double titleBar = window.clientArea.origin.y - window.frame.origin.y;
+    return {window.frame.origin.x + titleBar / 2, window.frame.origin.y + titleBar / 2};
+}
+
+}  // namespace wl::test

@@ -41,6 +41,9 @@ public:
     // The middle of the title bar's button `fromEnd` places from its right end (0: the last one).
     static std::pair<double, double> titleBarButton(const desktop::wayland::ShellWindow& window,
                                                     int fromEnd);
+    // The middle of the title bar's first button at its left end.
+    static std::pair<double, double> firstTitleBarButton(
+        const desktop::wayland::ShellWindow& window);
 
 private:
     void callDriver(const char* method, GVariant* parameters);

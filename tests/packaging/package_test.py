@@ -52,6 +52,7 @@ EXPECTED_FILES = {
     "share/gnome-shell/extensions/wickerlane@wickerlane.dev/extension.js",
     "share/gnome-shell/extensions/wickerlane@wickerlane.dev/inputSequence.js",
     "share/gnome-shell/extensions/wickerlane@wickerlane.dev/managedWindows.js",
+    "share/gnome-shell/extensions/wickerlane@wickerlane.dev/statusIcon.js",
     "share/gnome-shell/extensions/wickerlane@wickerlane.dev/windowWatcher.js",
     "share/gnome-shell/extensions/wickerlane@wickerlane.dev/dev.wickerlane.WindowWatcher1.xml",
 }

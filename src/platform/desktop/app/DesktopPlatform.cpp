@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "platform/Settings.h"
+#include "platform/desktop/app/ShellStatusIconHost.h"
 #include "platform/desktop/net/CurlRemoteConfig.h"
 #include "platform/desktop/net/SwitchedOffRemoteConfig.h"
 #include "platform/desktop/qt/HelpPage.h"
+#include "platform/desktop/qt/TrayIconHost.h"
 #include "platform/desktop/wayland/WaylandSession.h"
 
 namespace wl::desktop::app {
@@ -17,12 +19,23 @@ namespace wl::desktop::app {
 DesktopPlatform::DesktopPlatform(std::function<void(const std::string& loss)> onDisplayLost)
     : defaults_(xdg::JsonDefaults::defaultFilePath(), output_),
       fileListing_(installed_),
+      statusBar_(statusIconHosts()),
       workspaceServices_([this](std::string_view name) { return installed_.iconKeyOf(name); },
                          fileListing_.applicationsFolderPath()),
       loginItems_(xdg::AutostartLoginItems::defaultAutostartDir(),
                   xdg::AutostartLoginItems::currentExecutable()),
       remoteConfig_(makeRemoteConfig()),
       watching_(startWatching(std::move(onDisplayLost))) {}
+
+qt::QtStatusBar::HostFactory DesktopPlatform::statusIconHosts() {
+    // GNOME has no system tray: on its Wayland session the icon goes into the Shell's top bar.
+    return [this]() -> std::unique_ptr<qt::StatusIconHost> {
+        if (wayland_) {
+            return std::make_unique<ShellStatusIconHost>(*wayland_);
+        }
+        return std::make_unique<qt::TrayIconHost>();
+    };
+}
 
 DesktopPlatform::~DesktopPlatform() = default;
 
@@ -37,9 +50,18 @@ DesktopPlatform::Watching DesktopPlatform::startWatching(
     std::function<void(const std::string&)> onDisplayLost) {
     // On GNOME's Wayland session only the Shell sees other programs' windows and presses.
     if (const auto shell = wayland::gnomeShellCompositor()) {
-        wayland_ = std::make_unique<wayland::WaylandDesktop>(
-            runLoop_, output_, ::getpid(), *shell,
-            wayland::WaylandDesktopOptions{applicationNamer(), workspaceServices(), nullptr});
+        wayland::WaylandDesktopOptions options;
+        options.namer = applicationNamer();
+        options.services = workspaceServices();
+        // GNOME Shell's presses never reach the menu under Xwayland: close it on any press that
+        // is not on one of Wickerlane's own windows.
+        options.pressedElsewhere = [] {
+            while (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        };
+        wayland_ = std::make_unique<wayland::WaylandDesktop>(runLoop_, output_, ::getpid(), *shell,
+                                                             std::move(options));
         return {&wayland_->accessibility(), &wayland_->workspace(), &wayland_->eventMonitor(),
                 &wayland_->screens()};
     }

@@ -65,6 +65,7 @@ private:
         platform::Screens* screens = nullptr;
     };
     Watching startWatching(std::function<void(const std::string&)> onDisplayLost);
+    qt::QtStatusBar::HostFactory statusIconHosts();
     x11::X11DesktopOptions x11Options(std::function<void(const std::string&)> onDisplayLost);
     x11::ApplicationNamer applicationNamer();
     x11::WorkspaceServices workspaceServices();

@@ -26,6 +26,9 @@ public:
     virtual void desktopSizeChanged(platform::Size size) = 0;
     virtual void leftPressed(const LeftPress& press) = 0;
     virtual void leftReleased(const LeftRelease& release) = 0;
+    // Wickerlane's icon in the top bar was pressed: its menu belongs with its top-left corner at
+    // `menuOrigin` (desktop coordinates, top-left origin).
+    virtual void statusIconActivated(platform::Point menuOrigin) = 0;
 };
 
 }  // namespace wl::desktop::wayland

@@ -8,9 +8,11 @@ WaylandDesktop::WaylandDesktop(DesktopRunLoop& loop, platform::Output& output, p
                                platform::Pid compositorPid, WaylandDesktopOptions options)
     : locator_(buttonLayout_, options.clientSideCloseButtons),
       screens_(loop),
-      eventMonitor_(loop, windows_, screens_, ownPid),
+      eventMonitor_(loop, screens_),
       accessibility_(windows_, loop, output, locator_, [this] { return missingForWatching(); }),
       workspace_(loop, std::move(options.namer), std::move(options.services), ownPid),
+      ownPid_(ownPid),
+      pressedElsewhere_(std::move(options.pressedElsewhere)),
       client_(std::make_unique<WindowWatcherClient>(*this, compositorPid)) {}
 
 WaylandDesktop::~WaylandDesktop() {
@@ -89,11 +91,36 @@ void WaylandDesktop::desktopSizeChanged(platform::Size size) {
 
 void WaylandDesktop::leftPressed(const LeftPress& press) {
     lastClick_.pressed(press);
-    eventMonitor_.leftPressed(press);
+    // A global monitor hears of presses meant for other programs, never of those on Wickerlane's
+    // own windows (its alerts; its menu's presses are not reported at all).
+    const ShellWindow* window = windows_.find(press.window);
+    if (window != nullptr && window->pid == ownPid_) {
+        return;
+    }
+    eventMonitor_.leftPressed(press.location);
+    if (pressedElsewhere_) {
+        pressedElsewhere_();
+    }
 }
 
 void WaylandDesktop::leftReleased(const LeftRelease& release) {
     lastClick_.released(release.inputSerial, release.time);
+}
+
+platform::Subscription WaylandDesktop::onStatusIconPressed(
+    std::function<void(platform::Point)> pressed) {
+    *statusIconPressed_ = std::move(pressed);
+    return platform::Subscription([weak = std::weak_ptr(statusIconPressed_)] {
+        if (const auto slot = weak.lock()) {
+            *slot = nullptr;
+        }
+    });
+}
+
+void WaylandDesktop::statusIconActivated(platform::Point menuOrigin) {
+    if (*statusIconPressed_) {
+        (*statusIconPressed_)(menuOrigin);
+    }
 }
 
 }  // namespace wl::desktop::wayland

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Output.h"
+#include "platform/Subscription.h"
 #include "platform/desktop/ClientSideCloseButtons.h"
 #include "platform/desktop/DesktopRunLoop.h"
 #include "platform/desktop/wayland/ButtonLayoutSetting.h"
@@ -21,6 +25,8 @@
 namespace wl::desktop::wayland {
 
 struct WaylandDesktopOptions {
+    // The user pressed somewhere that is not one of Wickerlane's windows (its open menu closes).
+    std::function<void()> pressedElsewhere;
     x11::ApplicationNamer namer;
     x11::WorkspaceServices services;
     // Where applications draw their own close buttons; may be null (then only windows framed by
@@ -48,6 +54,11 @@ public:
 
     // One line naming what is missing for watching, or none when the extension is connected.
     std::optional<std::string> missingForWatching() const;
+    // Shows Wickerlane's icon in the top bar with this picture (PNG data).
+    void setStatusIcon(std::vector<std::uint8_t> png) { client_->setStatusIcon(std::move(png)); }
+    // Calls `pressed` with the top-left corner for Wickerlane's menu (desktop coordinates,
+    // top-left origin) whenever its icon in the top bar is pressed, until the subscription ends.
+    platform::Subscription onStatusIconPressed(std::function<void(platform::Point)> pressed);
 
     void connected(const ShellSnapshot& snapshot) override;
     void disconnected() override;
@@ -57,6 +68,7 @@ public:
     void desktopSizeChanged(platform::Size size) override;
     void leftPressed(const LeftPress& press) override;
     void leftReleased(const LeftRelease& release) override;
+    void statusIconActivated(platform::Point menuOrigin) override;
 
 private:
     void windowShown(const ShellWindow& window);
@@ -72,6 +84,11 @@ private:
     WaylandEventMonitor eventMonitor_;
     WaylandAccessibility accessibility_;
     WaylandWorkspace workspace_;
+    platform::Pid ownPid_;
+    // Shared with the subscription's removal, which may come after the desktop is gone.
+    std::shared_ptr<std::function<void(platform::Point)>> statusIconPressed_ =
+        std::make_shared<std::function<void(platform::Point)>>();
+    std::function<void()> pressedElsewhere_;
     // Last: it calls back into everything above.
     std::unique_ptr<WindowWatcherClient> client_;
 };

@@ -192,7 +192,27 @@ void WindowWatcherClient::accept(GVariant* subscription) {
         return;
     }
     status_ = Status::Connected;
+    sendStatusIcon();
     events_.connected(*snapshot);
+}
+
+void WindowWatcherClient::setStatusIcon(std::vector<std::uint8_t> png) {
+    statusIcon_ = std::move(png);
+    if (status_ == Status::Connected) {
+        sendStatusIcon();
+    }
+}
+
+void WindowWatcherClient::sendStatusIcon() {
+    if (!statusIcon_) {
+        return;
+    }
+    GVariant* png = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, statusIcon_->data(),
+                                              statusIcon_->size(), sizeof(std::uint8_t));
+    // Nothing waits for the answer: a refused picture leaves the last one shown.
+    g_dbus_connection_call(bus_, owner_.c_str(), kWatcherObjectPath, kWatcherInterface,
+                           "SetStatusIcon", g_variant_new_tuple(&png, 1), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr, nullptr);
 }
 
 void WindowWatcherClient::signalReceived(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -229,6 +249,10 @@ void WindowWatcherClient::dispatch(const gchar* signal, GVariant* parameters) {
     } else if (is("DesktopSizeChanged")) {
         if (const auto size = desktopSizeFrom(parameters)) {
             events_.desktopSizeChanged(*size);
+        }
+    } else if (is("StatusIconActivated")) {
+        if (const auto origin = menuOriginFrom(parameters)) {
+            events_.statusIconActivated(*origin);
         }
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Pid.h"
 #include "platform/desktop/wayland/ShellEvents.h"
@@ -39,6 +42,10 @@ public:
     WindowWatcherClient& operator=(const WindowWatcherClient&) = delete;
 
     Status status() const { return status_; }
+
+    // Shows Wickerlane's icon in the top bar with this picture (PNG data), now or as soon as the
+    // extension is connected, and again whenever it comes back.
+    void setStatusIcon(std::vector<std::uint8_t> png);
     // The revision the extension spoke, when it was another one.
     std::uint32_t otherRevision() const { return otherRevision_; }
 
@@ -59,6 +66,7 @@ private:
     void subscribeSignals();
     void subscribe();
     void accept(GVariant* subscription);
+    void sendStatusIcon();
     void dispatch(const gchar* signal, GVariant* parameters);
     // Forgets the current owner: calls in flight come back cancelled, its signals stop.
     void forgetOwner();
@@ -72,6 +80,7 @@ private:
     unsigned signalSubscription_ = 0;
     GCancellable* calls_ = nullptr;
     std::string owner_;
+    std::optional<std::vector<std::uint8_t>> statusIcon_;
 };
 
 }  // namespace wl::desktop::wayland

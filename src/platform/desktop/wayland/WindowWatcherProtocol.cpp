@@ -155,4 +155,13 @@ std::optional<platform::Size> desktopSizeFrom(GVariant* parameters) {
     return platform::Size{double(width), double(height)};
 }
 
+std::optional<platform::Point> menuOriginFrom(GVariant* parameters) {
+    if (!hasType(parameters, "(ii)")) {
+        return std::nullopt;
+    }
+    gint32 x = 0, y = 0;
+    g_variant_get(parameters, "(ii)", &x, &y);
+    return platform::Point{double(x), double(y)};
+}
+
 }  // namespace wl::desktop::wayland

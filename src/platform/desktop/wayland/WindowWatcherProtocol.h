@@ -54,5 +54,7 @@ std::optional<LeftRelease> leftReleaseFrom(GVariant* parameters);
 std::optional<WindowId> focusWindowFrom(GVariant* parameters);
 // The body of DesktopSizeChanged.
 std::optional<platform::Size> desktopSizeFrom(GVariant* parameters);
+// The body of StatusIconActivated.
+std::optional<platform::Point> menuOriginFrom(GVariant* parameters);
 
 }  // namespace wl::desktop::wayland

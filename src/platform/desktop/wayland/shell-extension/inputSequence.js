@@ -34,7 +34,9 @@ function eventKey(event) {
 // input event is followed through the idle monitor, which hears each one as it happens.
 var InputSequence = class InputSequence {
     // `report.leftPress(serial, windowId, x, y, timeUs)`, `report.leftRelease(serial, timeUs)`.
-    constructor(report) {
+    // `isWickerlanesOwn(actor)` tells whether an actor of the Shell's is Wickerlane's own (its
+    // top-bar icon): presses there are counted, never reported, as presses on Wickerlane's menus.
+    constructor(report, isWickerlanesOwn) {
         this._report = report;
         this._serial = 0;
         this._countedKey = null;
@@ -44,7 +46,7 @@ var InputSequence = class InputSequence {
         this._idleMonitor = global.backend.get_core_idle_monitor();
         this._followWatch = 0;
         this._stageHandler = global.stage.connect('captured-event', (stage, event) => {
-            this.handleEvent(event, 0);
+            this.handleEvent(event, isWickerlanesOwn(event.get_source()) ? null : 0);
             return Clutter.EVENT_PROPAGATE;
         });
     }

@@ -8,11 +8,14 @@ const ExtensionUtils = imports.misc.extensionUtils;
 const Me = ExtensionUtils.getCurrentExtension();
 const { InputSequence } = Me.imports.inputSequence;
 const { ManagedWindows, WINDOW_SIGNATURE } = Me.imports.managedWindows;
+const { StatusIcon } = Me.imports.statusIcon;
 
 const BUS_NAME = 'dev.wickerlane.WindowWatcher';
 const OBJECT_PATH = '/dev/wickerlane/WindowWatcher';
 const INTERFACE = 'dev.wickerlane.WindowWatcher1';
 const REVISION = 1;
+// A status picture is a small icon; anything larger is refused.
+const MAX_STATUS_IMAGE_BYTES = 1024 * 1024;
 
 function focusWindow() {
     return global.display.focus_window?.get_id() ?? 0;
@@ -33,6 +36,8 @@ var WindowWatcher = class WindowWatcher {
         this._windows = null;
         this._input = null;
         this._focusHandler = 0;
+        this._statusIcon = null;
+        this._statusIconOwner = null;
         this._monitorsHandler = 0;
         this._dbus = Gio.DBusExportedObject.wrapJSObject(interfaceXml(), this);
         this._dbus.export(Gio.DBus.session, OBJECT_PATH);
@@ -65,6 +70,35 @@ var WindowWatcher = class WindowWatcher {
         invocation.return_value(null);
     }
 
+    // The caller's icon in the top bar, shown while it stays subscribed.
+    SetStatusIconAsync([png], invocation) {
+        const sender = invocation.get_sender();
+        if (!this._subscribers.has(sender) || png.length > MAX_STATUS_IMAGE_BYTES) {
+            invocation.return_dbus_error('dev.wickerlane.WindowWatcher1.Refused',
+                'Only a subscriber may show a status icon, of at most 1 MiB');
+            return;
+        }
+        if (this._statusIconOwner !== sender)
+            this._removeStatusIcon();
+        this._statusIconOwner = sender;
+        this._statusIcon ??= new StatusIcon((x, y) => this._emitTo(sender, 'StatusIconActivated',
+            '(ii)', [x, y]));
+        this._statusIcon.setImage(new GLib.Bytes(png));
+        invocation.return_value(null);
+    }
+
+    RemoveStatusIconAsync(parameters, invocation) {
+        if (invocation.get_sender() === this._statusIconOwner)
+            this._removeStatusIcon();
+        invocation.return_value(null);
+    }
+
+    _removeStatusIcon() {
+        this._statusIcon?.destroy();
+        this._statusIcon = null;
+        this._statusIconOwner = null;
+    }
+
     GetWindows() {
         const windows = this._windows ?? new ManagedWindows(this._quiet());
         const descriptions = windows.descriptions();
@@ -79,6 +113,8 @@ var WindowWatcher = class WindowWatcher {
             return;
         Gio.bus_unwatch_name(watch);
         this._subscribers.delete(name);
+        if (name === this._statusIconOwner)
+            this._removeStatusIcon();
         if (this._subscribers.size === 0)
             this._stopWatching();
     }
@@ -90,7 +126,7 @@ var WindowWatcher = class WindowWatcher {
             leftPress: (serial, window, x, y, time) =>
                 this._emit('LeftPress', '(utddx)', [serial, window, x, y, time]),
             leftRelease: (serial, time) => this._emit('LeftRelease', '(ux)', [serial, time]),
-        });
+        }, actor => this._statusIcon !== null && this._statusIcon.contains(actor));
         this._windows = new ManagedWindows({
             changed: description => this._emit('WindowChanged', `(${WINDOW_SIGNATURE})`, [description]),
             closing: window => this._emit('WindowClosing', '(tux)',
@@ -120,8 +156,12 @@ var WindowWatcher = class WindowWatcher {
     }
 
     _emit(signal, signature, values) {
-        const parameters = new GLib.Variant(signature, values);
         for (const name of this._subscribers.keys())
-            Gio.DBus.session.emit_signal(name, OBJECT_PATH, INTERFACE, signal, parameters);
+            this._emitTo(name, signal, signature, values);
+    }
+
+    _emitTo(name, signal, signature, values) {
+        Gio.DBus.session.emit_signal(name, OBJECT_PATH, INTERFACE, signal,
+            new GLib.Variant(signature, values));
     }
 };

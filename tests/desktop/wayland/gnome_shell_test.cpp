@@ -196,6 +196,20 @@ TEST_F(GnomeShellTest, TheCloseButtonIsWhereTheButtonLayoutPutsIt) {
     EXPECT_TRUE(app.process->waitForExit());
 }
 
+TEST_F(GnomeShellTest, TheIconInTheTopBarOpensTheMenuBelowItAndAPressElsewhereClosesIt) {
+    desktop_.startWickerlane();
+    const platform::Rect icon = desktop_.shell().statusIcon();
+    const double menuX = icon.origin.x + icon.size.width / 2;
+    const double menuY = icon.origin.y + icon.size.height + 12;
+
+    desktop_.shell().click(menuX, icon.origin.y + icon.size.height / 2);
+    desktop_.shell().waitForOwnerAt(menuX, menuY, desktop_.wickerlane().pid());
+    desktop_.shell().screenshot(std::string(WICKERLANE_ARTIFACT_DIR) + "/gnome-status-menu.png");
+
+    desktop_.shell().click(300, 600);
+    desktop_.shell().waitForOwnerAt(menuX, menuY, 0);
+}
+
 // The extension switched off for one test, and on again whatever the test did.
 class ExtensionSwitchedOff {
 public:

@@ -10,17 +10,26 @@ const Main = imports.ui.main;
 
 const BUS_NAME = 'dev.wickerlane.ShellTestDriver';
 const OBJECT_PATH = '/dev/wickerlane/ShellTestDriver';
-// How long WaitForWindowAt waits for the window to be there.
-const WINDOW_AT_TIMEOUT_MS = 15000;
+// How long the waits wait for what they wait for.
+const WAIT_TIMEOUT_MS = 15000;
 
 // The window a press at (x, y) would go to now: the window of the topmost reactive actor there.
-function windowIdAt(x, y) {
+function windowAt(x, y) {
     for (let actor = global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y); actor;
         actor = actor.get_parent()) {
         if (actor instanceof Meta.WindowActor)
-            return actor.meta_window.get_id();
+            return actor.meta_window;
     }
-    return 0;
+    return null;
+}
+
+function windowIdAt(x, y) {
+    return windowAt(x, y)?.get_id() ?? 0;
+}
+
+// The process owning the window at (x, y), override-redirect windows (menus) included; 0 for none.
+function ownerAt(x, y) {
+    return windowAt(x, y)?.get_pid() ?? 0;
 }
 
 const INTERFACE_XML = `<node>
@@ -34,6 +43,12 @@ const INTERFACE_XML = `<node>
     <method name="GetEnvironment"><arg name="environment" type="a{ss}" direction="out"/></method>
     <method name="WaitForWindowAt">
       <arg name="x" type="d"/><arg name="y" type="d"/><arg name="window" type="t"/>
+    </method>
+    <method name="WaitForOwnerAt">
+      <arg name="x" type="d"/><arg name="y" type="d"/><arg name="pid" type="u"/>
+    </method>
+    <method name="WaitForStatusIcon">
+      <arg name="area" type="(iiii)" direction="out"/>
     </method>
     <method name="IsMinimized">
       <arg name="window" type="t"/><arg name="minimized" type="b" direction="out"/>
@@ -112,22 +127,47 @@ class TestDriver {
     // Answers once a press at (x, y) would go to the window, looking again after every frame the
     // Shell paints: a window is on screen some frames after the Shell describes it.
     WaitForWindowAtAsync([x, y, id], invocation) {
-        if (windowIdAt(x, y) === id) {
-            invocation.return_value(null);
+        this._waitForPaint(invocation, () => windowIdAt(x, y) === id ? null : undefined,
+            () => `window ${id} never came to ${x},${y}: ${windowIdAt(x, y)} is there`);
+    }
+
+    // Answers once the window at (x, y) belongs to process `pid` (0: once no window is there).
+    WaitForOwnerAtAsync([x, y, pid], invocation) {
+        this._waitForPaint(invocation, () => ownerAt(x, y) === pid ? null : undefined,
+            () => `process ${pid} never came to ${x},${y}: ${ownerAt(x, y)} is there`);
+    }
+
+    // Answers with where Wickerlane's icon is in the top bar once it is there.
+    WaitForStatusIconAsync(parameters, invocation) {
+        this._waitForPaint(invocation, () => {
+            const icon = Main.panel.statusArea['wickerlane'];
+            if (!icon?.visible)
+                return undefined;
+            const [x, y] = icon.get_transformed_position();
+            const [width, height] = icon.get_transformed_size();
+            return new GLib.Variant('((iiii))', [[x, y, width, height].map(Math.round)]);
+        }, () => 'Wickerlane\'s icon never came to the top bar');
+    }
+
+    // Answers `answer()` once it is not undefined, asking after every frame the Shell paints.
+    _waitForPaint(invocation, answer, failure) {
+        const now = answer();
+        if (now !== undefined) {
+            invocation.return_value(now);
             return;
         }
         let timeoutId = 0;
         const paintHandler = global.stage.connect('after-paint', () => {
-            if (windowIdAt(x, y) !== id)
+            const value = answer();
+            if (value === undefined)
                 return;
             global.stage.disconnect(paintHandler);
             GLib.source_remove(timeoutId);
-            invocation.return_value(null);
+            invocation.return_value(value);
         });
-        timeoutId = GLib.timeout_add(GLib.PRIORITY_DEFAULT, WINDOW_AT_TIMEOUT_MS, () => {
+        timeoutId = GLib.timeout_add(GLib.PRIORITY_DEFAULT, WAIT_TIMEOUT_MS, () => {
             global.stage.disconnect(paintHandler);
-            invocation.return_dbus_error('dev.wickerlane.ShellTestDriver1.Timeout',
-                `window ${id} never came to ${x},${y}: ${windowIdAt(x, y)} is there`);
+            invocation.return_dbus_error('dev.wickerlane.ShellTestDriver1.Timeout', failure());
             return GLib.SOURCE_REMOVE;
         });
         global.stage.queue_redraw();

@@ -41,6 +41,19 @@ void ShellDriver::waitForWindowAt(double x, double y, desktop::wayland::WindowId
     callDriver("WaitForWindowAt", g_variant_new("(ddt)", x, y, static_cast<guint64>(window)));
 }
 
+void ShellDriver::waitForOwnerAt(double x, double y, pid_t pid) {
+    callDriver("WaitForOwnerAt", g_variant_new("(ddu)", x, y, static_cast<guint32>(pid)));
+}
+
+platform::Rect ShellDriver::statusIcon() {
+    GVariant* reply =
+        bus_.call(kBusName, kDriverPath, kDriverInterface, "WaitForStatusIcon", nullptr);
+    gint32 x = 0, y = 0, width = 0, height = 0;
+    g_variant_get(reply, "((iiii))", &x, &y, &width, &height);
+    g_variant_unref(reply);
+    return {{double(x), double(y)}, {double(width), double(height)}};
+}
+
 void ShellDriver::pressKey(unsigned keyval) {
     callDriver("PressKey", g_variant_new("(u)", keyval));
 }

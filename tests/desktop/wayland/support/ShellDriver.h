@@ -27,6 +27,10 @@ public:
     void click(double x, double y);
     // Waits until a press at (x, y) would go to `window` (it is on screen there, on top).
     void waitForWindowAt(double x, double y, desktop::wayland::WindowId window);
+    // Waits until the window at (x, y), menus included, belongs to `pid`; 0: until none is there.
+    void waitForOwnerAt(double x, double y, pid_t pid);
+    // Waits until Wickerlane's icon is in the top bar, and answers where.
+    platform::Rect statusIcon();
     void pressKey(unsigned keyval);
     void releaseKey(unsigned keyval);
     // Holds `modifier` while pressing and releasing `keyval`.

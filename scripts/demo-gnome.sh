@@ -137,7 +137,8 @@ started+=($app_pid)
 
 say "starting Wickerlane"
 wickerlane >"$out/wickerlane.log" 2>&1 &
-started+=($!)
+wickerlane_pid=$!
+started+=($wickerlane_pid)
 wait_until "Wickerlane to watch the window" log_has "DEBUG: Observing close button for app 'Lingering Notes'"
 read -r ix iy iw ih < <(driver WaitForStatusIcon | numbers)
 driver Screenshot "$out/desktop.png" >/dev/null
@@ -147,7 +148,7 @@ say "opening Wickerlane's menu from its icon in the top bar"
 menu_x=$((ix + iw / 2))
 menu_y=$((iy + ih + 12))
 click "$menu_x" $((iy + ih / 2))
-driver WaitForOwnerAt "$menu_x" "$menu_y" "$(pgrep -n -x wickerlane)" >/dev/null
+driver WaitForOwnerAt "$menu_x" "$menu_y" "$wickerlane_pid" >/dev/null
 driver Screenshot "$out/menu.png" >/dev/null
 say "saved $out/menu.png"
 click 640 600

@@ -227,9 +227,13 @@ void GnomeShellSession::setExtensionEnabled(bool enabled) {
 }
 
 void GnomeShellSession::subscribe() {
-    // The test hears what the extension reports, to wait on it.
     g_variant_unref(bus_->call(kWatcherBusName, "/dev/wickerlane/WindowWatcher",
                                "dev.wickerlane.WindowWatcher1", "Subscribe", nullptr));
+}
+
+void GnomeShellSession::unsubscribe() {
+    g_variant_unref(bus_->call(kWatcherBusName, "/dev/wickerlane/WindowWatcher",
+                               "dev.wickerlane.WindowWatcher1", "Unsubscribe", nullptr));
 }
 
 }  // namespace wl::test

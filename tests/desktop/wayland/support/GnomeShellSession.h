@@ -34,6 +34,8 @@ public:
     // and its XDG directories, and PATH; nothing else is inherited.
     std::map<std::string, std::string> environment() const;
     const std::string& sessionBusAddress() const { return sessionBusAddress_; }
+    // The gnome-shell process.
+    pid_t shellPid() const { return shell_->pid(); }
     SessionBus& bus() { return *bus_; }
     // Where the Shell's output goes; shown when a test fails.
     const std::filesystem::path& shellLog() const { return shellLog_; }
@@ -42,6 +44,11 @@ public:
 
     // Sets GSettings org.gnome.desktop.wm.preferences button-layout for the whole session.
     void setButtonLayout(const std::string& layout);
+
+    // Starts or stops hearing what the extension reports (the session starts subscribed; waits on
+    // the extension's signals need it).
+    void subscribe();
+    void unsubscribe();
 
     // Switches Wickerlane's extension off or on through the Shell's own extension service, and
     // returns once it is gone, or back and ready.
@@ -53,7 +60,6 @@ private:
     void installExtension();
     std::string startBus(const std::string& kind, std::unique_ptr<ChildProcess>& daemon);
     void startShell();
-    void subscribe();
 
     std::filesystem::path root_;
     std::filesystem::path home_;

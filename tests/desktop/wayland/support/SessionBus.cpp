@@ -24,14 +24,20 @@ void iterateUntil(GMainContext* context, const Deadline& deadline) {
 }  // namespace
 
 ExpectedSignal::ExpectedSignal(GDBusConnection* connection, const std::string& interface,
-                               const std::string& member)
-    : connection_(connection), context_(g_main_context_new()) {
+                               const std::string& member, std::function<bool(GVariant*)> matches)
+    : connection_(connection), context_(g_main_context_new()), matches_(std::move(matches)) {
     g_main_context_push_thread_default(context_);
     subscription_ = g_dbus_connection_signal_subscribe(
         connection_, nullptr, interface.c_str(), member.c_str(), nullptr, nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-           gpointer self) { static_cast<ExpectedSignal*>(self)->received_ = true; },
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+           GVariant* parameters, gpointer self) {
+            auto& expected = *static_cast<ExpectedSignal*>(self);
+            if (expected.parameters_ == nullptr &&
+                (!expected.matches_ || expected.matches_(parameters))) {
+                expected.parameters_ = g_variant_ref(parameters);
+            }
+        },
         this, nullptr);
     g_main_context_pop_thread_default(context_);
 }
@@ -41,18 +47,22 @@ ExpectedSignal::~ExpectedSignal() {
     while (g_main_context_iteration(context_, FALSE)) {
     }
     g_main_context_unref(context_);
+    if (parameters_ != nullptr) {
+        g_variant_unref(parameters_);
+    }
 }
 
 bool ExpectedSignal::wait(const Deadline& deadline) {
-    while (!received_ && !deadline.passed()) {
+    while (parameters_ == nullptr && !deadline.passed()) {
         iterateUntil(context_, deadline);
     }
-    return received_;
+    return parameters_ != nullptr;
 }
 
 std::unique_ptr<ExpectedSignal> SessionBus::expectSignal(const std::string& interface,
-                                                         const std::string& member) {
-    return std::make_unique<ExpectedSignal>(connection_, interface, member);
+                                                         const std::string& member,
+                                                         std::function<bool(GVariant*)> matches) {
+    return std::make_unique<ExpectedSignal>(connection_, interface, member, std::move(matches));
 }
 
 SessionBus::SessionBus(const std::string& address) {

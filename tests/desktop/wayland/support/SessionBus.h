@@ -16,20 +16,24 @@ namespace wl::test {
 // one that comes at once is not missed.
 class ExpectedSignal {
 public:
+    // Only a signal whose parameters `matches` (when given) counts.
     ExpectedSignal(GDBusConnection* connection, const std::string& interface,
-                   const std::string& member);
+                   const std::string& member, std::function<bool(GVariant*)> matches = {});
     ~ExpectedSignal();
     ExpectedSignal(const ExpectedSignal&) = delete;
     ExpectedSignal& operator=(const ExpectedSignal&) = delete;
 
     // Whether it came (or comes before the deadline).
     bool wait(const Deadline& deadline = Deadline());
+    // What the first one carried; null until it came.
+    GVariant* parameters() const { return parameters_; }
 
 private:
     GDBusConnection* connection_;
     GMainContext* context_;
+    std::function<bool(GVariant*)> matches_;
     unsigned subscription_ = 0;
-    bool received_ = false;
+    GVariant* parameters_ = nullptr;
 };
 
 // A connection of the test's own to a private session bus, for talking to the Shell and waiting
@@ -51,9 +55,11 @@ public:
     bool waitUntil(const std::function<bool()>& satisfied, const std::string& interface,
                    const std::string& member, const Deadline& deadline = Deadline());
 
-    // Starts listening for signal `member` of `interface` coming to this connection.
+    // Starts listening for signal `member` of `interface` coming to this connection (one whose
+    // parameters `matches`, when given).
     std::unique_ptr<ExpectedSignal> expectSignal(const std::string& interface,
-                                                 const std::string& member);
+                                                 const std::string& member,
+                                                 std::function<bool(GVariant*)> matches = {});
 
     // Calls a method and answers its reply (the caller unrefs it); throws on an error reply.
     // `parameters` is consumed when floating.

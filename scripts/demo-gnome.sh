@@ -23,35 +23,8 @@ out=$(cd "$out" && pwd)
 build=$(cd "$build" && pwd)
 source=$(pwd)
 
-work=$(mktemp -d /tmp/wickerlane-gnome-demo.XXXXXX)
-started=()
-cleanup() {
-  local i
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    kill "${started[i]}" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-say() { printf '[demo] %s\n' "$*"; }
-
-# Waits until a command succeeds, for at most 30 seconds; the command is the condition itself.
-wait_until() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + 30))
-  until "$@" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then
-      say "gave up waiting for $what"
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
-log_has() { grep -qF -- "$1" "$out/wickerlane.log"; }
+DEMO_NAME=gnome-demo DEMO_WAIT_SECONDS=30
+source scripts/demo-common.sh
 
 # The tests' driver inside the Shell: a virtual pointer, screenshots, waits on what is on screen.
 driver() {
@@ -175,27 +148,5 @@ driver Screenshot "$out/before-close.png" >/dev/null
 driver PressButton 1 >/dev/null
 driver ReleaseButton 1 >/dev/null
 
-wait_until "Wickerlane to act" log_has "DEBUG: Terminated app 'Lingering Notes'" || true
-quit=no
-deadline=$((SECONDS + 20))
-while ((SECONDS < deadline)); do
-  if ! kill -0 "$app_pid" 2>/dev/null || grep -q '^State:.*Z' "/proc/$app_pid/status" 2>/dev/null; then
-    quit=yes
-    break
-  fi
-  sleep 0.05
-done
-driver Screenshot "$out/after-close.png" >/dev/null
-
-echo
-echo "---- what the demonstration application wrote"
-cat "$out/demo-app.log"
-echo "---- what Wickerlane wrote"
-cat "$out/wickerlane.log"
-echo "----"
-if [ "$quit" = yes ] && log_has "DEBUG: Terminated app 'Lingering Notes'"; then
-  say "Wickerlane quit 'Lingering Notes' when its only window was closed. Screenshots: $out"
-  exit 0
-fi
-say "the demonstration application is still running: Wickerlane did not quit it"
-exit 1
+after_close() { driver Screenshot "$out/after-close.png" >/dev/null; }
+finish_demonstration "$app_pid" after_close

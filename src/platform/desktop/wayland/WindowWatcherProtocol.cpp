@@ -14,6 +14,16 @@ bool hasType(GVariant* value, const char* type) {
     return value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE(type));
 }
 
+// Reads a value of exactly `type` into `out`; false, and nothing read, for any other type.
+template <typename... Out>
+bool unpack(GVariant* value, const char* type, Out*... out) {
+    if (!hasType(value, type)) {
+        return false;
+    }
+    g_variant_get(value, type, out...);
+    return true;
+}
+
 platform::Rect rectangleAt(GVariant* tuple, gsize index) {
     gint32 x = 0, y = 0, width = 0, height = 0;
     g_variant_get_child(tuple, index, "(iiii)", &x, &y, &width, &height);
@@ -105,62 +115,56 @@ std::optional<ShellWindow> changedWindowFrom(GVariant* parameters) {
 }
 
 std::optional<LeftPress> leftPressFrom(GVariant* parameters) {
-    if (!hasType(parameters, "(utddx)")) {
-        return std::nullopt;
-    }
     guint32 serial = 0;
     guint64 window = 0;
     gdouble x = 0, y = 0;
     gint64 time = 0;
-    g_variant_get(parameters, "(utddx)", &serial, &window, &x, &y, &time);
+    if (!unpack(parameters, "(utddx)", &serial, &window, &x, &y, &time)) {
+        return std::nullopt;
+    }
     return LeftPress{serial, window, {x, y}, MonotonicTime(time)};
 }
 
 std::optional<WindowClosing> windowClosingFrom(GVariant* parameters) {
-    if (!hasType(parameters, "(tux)")) {
-        return std::nullopt;
-    }
     guint64 window = 0;
     guint32 serial = 0;
     gint64 time = 0;
-    g_variant_get(parameters, "(tux)", &window, &serial, &time);
+    if (!unpack(parameters, "(tux)", &window, &serial, &time)) {
+        return std::nullopt;
+    }
     return WindowClosing{window, serial, MonotonicTime(time)};
 }
 
 std::optional<LeftRelease> leftReleaseFrom(GVariant* parameters) {
-    if (!hasType(parameters, "(ux)")) {
-        return std::nullopt;
-    }
     guint32 serial = 0;
     gint64 time = 0;
-    g_variant_get(parameters, "(ux)", &serial, &time);
+    if (!unpack(parameters, "(ux)", &serial, &time)) {
+        return std::nullopt;
+    }
     return LeftRelease{serial, MonotonicTime(time)};
 }
 
 std::optional<WindowId> focusWindowFrom(GVariant* parameters) {
-    if (!hasType(parameters, "(t)")) {
+    guint64 window = 0;
+    if (!unpack(parameters, "(t)", &window)) {
         return std::nullopt;
     }
-    guint64 window = 0;
-    g_variant_get(parameters, "(t)", &window);
     return window;
 }
 
 std::optional<platform::Size> desktopSizeFrom(GVariant* parameters) {
-    if (!hasType(parameters, "(ii)")) {
+    gint32 width = 0, height = 0;
+    if (!unpack(parameters, "(ii)", &width, &height)) {
         return std::nullopt;
     }
-    gint32 width = 0, height = 0;
-    g_variant_get(parameters, "(ii)", &width, &height);
     return platform::Size{double(width), double(height)};
 }
 
 std::optional<platform::Point> menuOriginFrom(GVariant* parameters) {
-    if (!hasType(parameters, "(ii)")) {
+    gint32 x = 0, y = 0;
+    if (!unpack(parameters, "(ii)", &x, &y)) {
         return std::nullopt;
     }
-    gint32 x = 0, y = 0;
-    g_variant_get(parameters, "(ii)", &x, &y);
     return platform::Point{double(x), double(y)};
 }
 

@@ -33,8 +33,11 @@ ExpectedSignal::ExpectedSignal(GDBusConnection* connection, const std::string& i
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
            GVariant* parameters, gpointer self) {
             auto& expected = *static_cast<ExpectedSignal*>(self);
-            if (expected.parameters_ == nullptr &&
-                (!expected.matches_ || expected.matches_(parameters))) {
+            if (expected.matches_ && !expected.matches_(parameters)) {
+                return;
+            }
+            ++expected.received_;
+            if (expected.parameters_ == nullptr) {
                 expected.parameters_ = g_variant_ref(parameters);
             }
         },
@@ -53,10 +56,18 @@ ExpectedSignal::~ExpectedSignal() {
 }
 
 bool ExpectedSignal::wait(const Deadline& deadline) {
-    while (parameters_ == nullptr && !deadline.passed()) {
+    while (received_ == 0 && !deadline.passed()) {
         iterateUntil(context_, deadline);
     }
-    return parameters_ != nullptr;
+    return received_ > 0;
+}
+
+bool ExpectedSignal::waitForAnother(const Deadline& deadline) {
+    const unsigned before = received_;
+    while (received_ == before && !deadline.passed()) {
+        iterateUntil(context_, deadline);
+    }
+    return received_ > before;
 }
 
 std::unique_ptr<ExpectedSignal> SessionBus::expectSignal(const std::string& interface,
@@ -122,32 +133,14 @@ bool SessionBus::waitForNameGone(const std::string& name, const Deadline& deadli
 
 bool SessionBus::waitUntil(const std::function<bool()>& satisfied, const std::string& interface,
                            const std::string& member, const Deadline& deadline) {
-    // Follow the signal on a context of our own before asking: nothing can slip between.
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    const guint subscription = g_dbus_connection_signal_subscribe(
-        connection_, nullptr, interface.c_str(), member.c_str(), nullptr, nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-           gpointer) {},
-        nullptr, nullptr);
-    bool done = satisfied();
-    while (!done && !deadline.passed()) {
-        GSource* timeout = g_timeout_source_new(static_cast<guint>(deadline.remainingMs()));
-        g_source_set_callback(
-            timeout, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-        g_source_attach(timeout, context);
-        g_main_context_iteration(context, TRUE);
-        g_source_destroy(timeout);
-        g_source_unref(timeout);
-        done = satisfied();
+    // Listening before asking: nothing can slip between.
+    ExpectedSignal signal(connection_, interface, member);
+    while (!satisfied()) {
+        if (!signal.waitForAnother(deadline)) {
+            return satisfied();
+        }
     }
-    g_dbus_connection_signal_unsubscribe(connection_, subscription);
-    while (g_main_context_iteration(context, FALSE)) {
-    }
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    return done;
+    return true;
 }
 
 bool SessionBus::ownName(const std::string& name) {

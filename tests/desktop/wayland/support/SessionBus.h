@@ -25,6 +25,8 @@ public:
 
     // Whether it came (or comes before the deadline).
     bool wait(const Deadline& deadline = Deadline());
+    // Whether one more comes before the deadline.
+    bool waitForAnother(const Deadline& deadline = Deadline());
     // What the first one carried; null until it came.
     GVariant* parameters() const { return parameters_; }
 
@@ -33,6 +35,7 @@ private:
     GMainContext* context_;
     std::function<bool(GVariant*)> matches_;
     unsigned subscription_ = 0;
+    unsigned received_ = 0;
     GVariant* parameters_ = nullptr;
 };
 

@@ -1,43 +1,20 @@
-// The GNOME-on-Wayland backend's rules, without a Shell: the button layout, the click judgement,
+// The GNOME-on-Wayland backend's rules, without a Shell: the click judgement,
 // the extension's messages, and where close buttons are.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/desktop/wayland/ButtonLayout.h"
 #include "platform/desktop/wayland/CloseButtonLocator.h"
 #include "platform/desktop/wayland/LastClick.h"
 #include "platform/desktop/wayland/WindowWatcherProtocol.h"
+#include "platform/desktop/x11/CloseNotifications.h"
 
 namespace wl::desktop::wayland {
 namespace {
 
 using namespace std::chrono_literals;
 using x11::CloseButtonSide;
-
-TEST(ButtonLayout, TheCloseButtonIsAtTheEndTheLayoutNamesFirst) {
-    struct Case {
-        const char* layout;
-        std::optional<CloseButtonSide> side;
-    };
-    const Case cases[] = {
-        {"appmenu:close", CloseButtonSide::Right},
-        {"appmenu:minimize,maximize,close", CloseButtonSide::Right},
-        {"close,minimize,maximize:", CloseButtonSide::Left},
-        {"close:appmenu", CloseButtonSide::Left},
-        {"close:close", CloseButtonSide::Left},
-        {"close", CloseButtonSide::Left},  // no colon: every button on the left
-        {"appmenu:minimize", std::nullopt},
-        {"", std::nullopt},
-        {":", std::nullopt},
-        {"appmenu:closer,xclose", std::nullopt},
-        {"appmenu:minimize,,close", CloseButtonSide::Right},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(closeButtonSideOf(c.layout), c.side) << c.layout;
-    }
-}
 
 TEST(LastClick, OnlyAReleasedClickOnTheWindowWithNothingPressedSinceClosesIt) {
     constexpr WindowId kWindow = 7;
@@ -51,10 +28,11 @@ TEST(LastClick, OnlyAReleasedClickOnTheWindowWithNothingPressedSinceClosesIt) {
         std::chrono::microseconds closingAfterRelease;
         bool closed;
     };
+    const MonotonicTime bound = std::chrono::milliseconds(x11::kCloseByButtonBounds.close);
     const Case cases[] = {
         {"closed right after the release", true, 5, kWindow, 5, 40ms, true},
-        {"closed at the bound", true, 5, kWindow, 5, LastClick::kCloseWithin, true},
-        {"closed after the bound", true, 5, kWindow, 5, LastClick::kCloseWithin + 1us, false},
+        {"closed at the bound", true, 5, kWindow, 5, bound, true},
+        {"closed after the bound", true, 5, kWindow, 5, bound + 1ms, false},
         {"a key pressed since", true, 5, kWindow, 6, 40ms, false},
         {"another window went", true, 5, 8, 5, 40ms, false},
         {"never released", true, std::nullopt, kWindow, 5, 40ms, false},
@@ -184,19 +162,20 @@ protected:
 };
 
 TEST_F(CloseButtonLocatorTest, MutterFramesHaveTheButtonInTheTitleBarSquareAtTheLayoutsEnd) {
-    ButtonLayoutSetting layout;
-    CloseButtonLocator locator(layout, nullptr);
-    ASSERT_EQ(layout.layout(), "appmenu:close");
-    EXPECT_EQ(locator.closeButtonOf(window(true)), (platform::Rect{{200, 37}, {37, 37}}));
+    // GNOME's default layout, "appmenu:close": Mutter's measured button at the right end.
+    CloseButtonLocator locator(std::nullopt, nullptr);
+    EXPECT_EQ(locator.closeButtonOf(window(true)), (platform::Rect{{205, 41}, {27, 27}}));
+    // The user's choice of end wins.
+    CloseButtonLocator leftEnd(CloseButtonSide::Left, nullptr);
+    EXPECT_EQ(leftEnd.closeButtonOf(window(true)), (platform::Rect{{41, 41}, {27, 27}}));
 
     // Not a frame of the compositor's, and nobody to ask where the application draws its own.
     EXPECT_EQ(locator.closeButtonOf(window(false)), std::nullopt);
 }
 
 TEST_F(CloseButtonLocatorTest, OwnCloseButtonsArePlacedOnTheRectangleOfTheSizeTheToolkitReports) {
-    ButtonLayoutSetting layout;
     FakeClientSideButtons clientSide;
-    CloseButtonLocator locator(layout, &clientSide);
+    CloseButtonLocator locator(std::nullopt, &clientSide);
     const ShellWindow drawsItsOwn = window(false);
 
     // GTK 4 reports the frame's size, GTK 3 the buffer's (its shadows included).

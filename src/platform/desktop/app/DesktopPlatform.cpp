@@ -53,6 +53,7 @@ DesktopPlatform::Watching DesktopPlatform::startWatching(
         wayland::WaylandDesktopOptions options;
         options.namer = applicationNamer();
         options.services = workspaceServices();
+        options.closeButtonSide = closeButtonSideSetting();
         // GNOME Shell's presses never reach the menu under Xwayland: close it on any press that
         // is not on one of Wickerlane's own windows.
         options.pressedElsewhere = [] {
@@ -86,11 +87,15 @@ x11::WorkspaceServices DesktopPlatform::workspaceServices() {
     return services;
 }
 
+std::optional<x11::CloseButtonSide> DesktopPlatform::closeButtonSideSetting() {
+    return x11::closeButtonSideFromSetting(
+        defaults_.stringForKey(platform::keyOf(platform::Setting::CloseButtonSide)));
+}
+
 x11::X11DesktopOptions DesktopPlatform::x11Options(
     std::function<void(const std::string&)> onDisplayLost) {
     x11::X11DesktopOptions options;
-    options.closeButtonSide = x11::closeButtonSideFromSetting(
-        defaults_.stringForKey(platform::keyOf(platform::Setting::CloseButtonSide)));
+    options.closeButtonSide = closeButtonSideSetting();
     options.namer = applicationNamer();
     options.services = workspaceServices();
     // Our windows that take presses: the open status menu and an alert.

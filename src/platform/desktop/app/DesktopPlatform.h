@@ -66,6 +66,7 @@ private:
     };
     Watching startWatching(std::function<void(const std::string&)> onDisplayLost);
     qt::QtStatusBar::HostFactory statusIconHosts();
+    std::optional<x11::CloseButtonSide> closeButtonSideSetting();
     x11::X11DesktopOptions x11Options(std::function<void(const std::string&)> onDisplayLost);
     x11::ApplicationNamer applicationNamer();
     x11::WorkspaceServices workspaceServices();

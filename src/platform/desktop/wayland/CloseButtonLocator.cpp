@@ -6,6 +6,10 @@ namespace wl::desktop::wayland {
 
 namespace {
 
+// The name GNOME Shell announces as the window manager of its Xwayland windows: its frames and
+// settings are Mutter's.
+constexpr std::string_view kWindowManager = "GNOME Shell";
+
 std::uint32_t pixelsBetween(double outer, double inner) {
     const double difference = inner - outer;
     return difference > 0 ? static_cast<std::uint32_t>(std::lround(difference)) : 0;
@@ -13,16 +17,19 @@ std::uint32_t pixelsBetween(double outer, double inner) {
 
 }  // namespace
 
-std::optional<platform::Rect> CloseButtonLocator::closeButtonOf(const ShellWindow& window) const {
+std::optional<platform::Rect> CloseButtonLocator::closeButtonOf(const ShellWindow& window) {
     return window.decorated ? inCompositorFrame(window) : drawnByClient(window);
 }
 
-std::optional<platform::Rect> CloseButtonLocator::inCompositorFrame(
-    const ShellWindow& window) const {
-    const auto side = layout_.closeButtonSide();
-    if (!side) {
+std::optional<platform::Rect> CloseButtonLocator::inCompositorFrame(const ShellWindow& window) {
+    const x11::TitleLayout layout = layouts_.layoutOf(kWindowManager);
+    if (layout.kind == x11::TitleLayout::Kind::NoCloseButton) {
         return std::nullopt;
     }
+    const x11::CloseButtonSide side = sideOverride_ ? *sideOverride_
+                                      : layout.kind == x11::TitleLayout::Kind::CloseButtonAt
+                                          ? layout.side
+                                          : x11::CloseButtonSide::Right;
     const platform::Rect& frame = window.frame;
     const platform::Rect& client = window.clientArea;
     x11::FrameExtents extents;
@@ -32,7 +39,7 @@ std::optional<platform::Rect> CloseButtonLocator::inCompositorFrame(
         pixelsBetween(client.origin.x + client.size.width, frame.origin.x + frame.size.width);
     extents.bottom =
         pixelsBetween(client.origin.y + client.size.height, frame.origin.y + frame.size.height);
-    return x11::closeButtonRect(client, extents, *side);
+    return x11::closeButtonRect(client, extents, side, x11::titleBarButtonsOf(kWindowManager));
 }
 
 std::optional<platform::Rect> CloseButtonLocator::drawnByClient(const ShellWindow& window) const {

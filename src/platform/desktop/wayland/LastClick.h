@@ -20,19 +20,17 @@ struct LeftPress {
     MonotonicTime time{0};
 };
 
-// The last click of the primary button, and the judgement whether a window that goes went because
-// of it. A click closes a window only when it went to that window, nothing else was pressed after
-// it (no key, no other button, no touch), it was released, and the window went soon after the
-// release: then it is the click that closed it, and the core judges whether it was on the close
-// button. A window closed from the keyboard, by another program or by the application itself is
-// never taken for a click.
+// The last click of the primary button, and whether a window that goes went because of it. The
+// Shell reports only the primary button's presses and releases, and numbers every press of any
+// kind; from that this puts the input before a window's going in order and asks the rule that
+// judges closes on X11 (x11::closedByLeftClick, with the window's going as the evidence, since a
+// compositor's own close request is never seen). So a close counts only when the last two inputs
+// were a press of the primary button on that very window and its release, and the window went
+// within the same bound after the release; then the core judges whether the press was on the
+// close button. A window closed from the keyboard, by another program or by the application itself
+// is never taken for a click.
 class LastClick {
 public:
-    // How soon after the release a window must go. Measured on GNOME Shell 43: Mutter-framed X11
-    // windows went 1–5 ms after the release, GTK 3 and GTK 4 windows (their own close buttons)
-    // 10–70 ms after it; the bound leaves room for a loaded machine.
-    static constexpr MonotonicTime kCloseWithin = std::chrono::milliseconds(1000);
-
     void pressed(const LeftPress& press);
     void released(std::uint32_t inputSerial, MonotonicTime time);
     // Whether window `window`, going at `time` with `inputSerial` the serial of the last press

@@ -27,8 +27,7 @@ platform::AXValue pointValue(platform::Point point) {
 
 WaylandAccessibility::WaylandAccessibility(
     const ShellWindows& windows, DesktopRunLoop& loop, platform::Output& output,
-    const CloseButtonLocator& locator,
-    std::function<std::optional<std::string>()> missingForWatching)
+    CloseButtonLocator& locator, std::function<std::optional<std::string>()> missingForWatching)
     : windows_(windows),
       output_(output),
       locator_(locator),

@@ -25,7 +25,7 @@ public:
     // `missingForWatching` answers one line naming what is missing, or none when the Shell's
     // extension is connected.
     WaylandAccessibility(const ShellWindows& windows, DesktopRunLoop& loop,
-                         platform::Output& output, const CloseButtonLocator& locator,
+                         platform::Output& output, CloseButtonLocator& locator,
                          std::function<std::optional<std::string>()> missingForWatching);
     ~WaylandAccessibility() override;
     WaylandAccessibility(const WaylandAccessibility&) = delete;
@@ -55,7 +55,7 @@ private:
 
     const ShellWindows& windows_;
     platform::Output& output_;
-    const CloseButtonLocator& locator_;
+    CloseButtonLocator& locator_;
     std::function<std::optional<std::string>()> missingForWatching_;
     std::shared_ptr<CloseRegistrations> registrations_;
 };

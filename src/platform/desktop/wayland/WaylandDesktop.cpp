@@ -6,11 +6,14 @@ namespace wl::desktop::wayland {
 
 WaylandDesktop::WaylandDesktop(DesktopRunLoop& loop, platform::Output& output, platform::Pid ownPid,
                                platform::Pid compositorPid, WaylandDesktopOptions options)
-    : locator_(buttonLayout_, options.clientSideCloseButtons),
+    : locator_(options.closeButtonSide, options.clientSideCloseButtons),
       screens_(loop),
       eventMonitor_(loop, screens_),
       accessibility_(windows_, loop, output, locator_, [this] { return missingForWatching(); }),
-      workspace_(loop, std::move(options.namer), std::move(options.services), ownPid),
+      workspace_(loop, std::move(options.namer), std::move(options.services),
+                 // The compositor is the display server and the window manager in one.
+                 std::make_shared<x11::SignalPolicy>(ownPid, 0, std::nullopt,
+                                                     [compositorPid] { return compositorPid; })),
       ownPid_(ownPid),
       pressedElsewhere_(std::move(options.pressedElsewhere)),
       client_(std::make_unique<WindowWatcherClient>(*this, compositorPid)) {}

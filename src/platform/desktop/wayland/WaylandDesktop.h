@@ -11,7 +11,6 @@
 #include "platform/Subscription.h"
 #include "platform/desktop/ClientSideCloseButtons.h"
 #include "platform/desktop/DesktopRunLoop.h"
-#include "platform/desktop/wayland/ButtonLayoutSetting.h"
 #include "platform/desktop/wayland/CloseButtonLocator.h"
 #include "platform/desktop/wayland/LastClick.h"
 #include "platform/desktop/wayland/ShellEvents.h"
@@ -29,6 +28,9 @@ struct WaylandDesktopOptions {
     std::function<void()> pressedElsewhere;
     x11::ApplicationNamer namer;
     x11::WorkspaceServices services;
+    // The user's choice of the close button's end for frames the compositor draws; none: GNOME's
+    // button layout decides.
+    std::optional<x11::CloseButtonSide> closeButtonSide;
     // Where applications draw their own close buttons; may be null (then only windows framed by
     // the compositor have close buttons Wickerlane can place).
     ClientSideCloseButtons* clientSideCloseButtons = nullptr;
@@ -78,7 +80,6 @@ private:
     // once it is shown.
     WindowId focusWindow_ = 0;
     LastClick lastClick_;
-    ButtonLayoutSetting buttonLayout_;
     CloseButtonLocator locator_;
     WaylandScreens screens_;
     WaylandEventMonitor eventMonitor_;

@@ -26,11 +26,12 @@ std::string instanceForNaming(const ShellWindow& window) {
 }  // namespace
 
 WaylandWorkspace::WaylandWorkspace(DesktopRunLoop& loop, x11::ApplicationNamer namer,
-                                   x11::WorkspaceServices services, platform::Pid ownPid)
+                                   x11::WorkspaceServices services,
+                                   std::shared_ptr<const x11::SignalPolicy> policy)
     : loop_(loop),
       namer_(std::move(namer)),
       services_(std::move(services)),
-      ownPid_(ownPid),
+      policy_(std::move(policy)),
       activated_(loop),
       terminated_(loop) {}
 
@@ -61,11 +62,14 @@ void WaylandWorkspace::windowShown(const ShellWindow& window) {
     if (!pidfd) {
         return;  // already gone: it never runs as far as anyone can tell
     }
+    // The compositor knows the owner from the Wayland socket's peer, or Xwayland's record of the
+    // X client: never from the client's word.
+    const x11::WindowOwner owner{pid, x11::OwnerProof::XServer, {}};
     auto application = std::make_shared<x11::X11RunningApplication>(
-        pid, std::move(*pidfd),
+        owner, std::move(*pidfd),
         x11::applicationDisplayName(namer_, instanceForNaming(window), window.wmClass,
                                     x11::executableOf(pid)),
-        ownPid_);
+        policy_);
     Follow follow{application, {}};
     follow.exitWatch =
         loop_.watchReadable(application->pidfd().fd(), [this, pid] { applicationExited(pid); });

@@ -21,7 +21,8 @@ namespace wl::desktop::wayland {
 class WaylandWorkspace final : public platform::Workspace {
 public:
     WaylandWorkspace(DesktopRunLoop& loop, x11::ApplicationNamer namer,
-                     x11::WorkspaceServices services, platform::Pid ownPid);
+                     x11::WorkspaceServices services,
+                     std::shared_ptr<const x11::SignalPolicy> policy);
     ~WaylandWorkspace() override;
     WaylandWorkspace(const WaylandWorkspace&) = delete;
     WaylandWorkspace& operator=(const WaylandWorkspace&) = delete;
@@ -49,7 +50,7 @@ private:
     DesktopRunLoop& loop_;
     x11::ApplicationNamer namer_;
     x11::WorkspaceServices services_;
-    platform::Pid ownPid_;
+    std::shared_ptr<const x11::SignalPolicy> policy_;
     std::vector<Follow> running_;  // order of first sight
     platform::Pid lastActivated_ = 0;
     QueuedHandlers<platform::WorkspaceNotification> activated_;

@@ -32,6 +32,22 @@ wait_until() {
   done
 }
 
+# Fills the temporary home (HOME and the XDG folders exported first): the demonstration
+# application's desktop entry, and Wickerlane switched on with the update check switched off the
+# way a user does it, so the demonstration sends nothing over the network.
+prepare_home() {
+  mkdir -p "$XDG_CONFIG_HOME/wickerlane" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  cp demo/lingering-notes.desktop "$XDG_DATA_HOME/applications/"
+  cat >"$XDG_CONFIG_HOME/wickerlane/defaults.json" <<'JSON'
+{
+  "isEnabled": true,
+  "blacklistedApps": [],
+  "remoteConfigURL": ""
+}
+JSON
+}
+
 log_has() { grep -qF -- "$1" "$out/wickerlane.log"; }
 
 # Waits for Wickerlane to quit the demonstration application (pid $1), takes the last screenshot

@@ -46,16 +46,7 @@ export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_
 export XDG_RUNTIME_DIR=$work/runtime XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
 export PATH="$build:$PATH"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS SESSION_MANAGER
-mkdir -p "$XDG_CONFIG_HOME/wickerlane" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp demo/lingering-notes.desktop "$XDG_DATA_HOME/applications/"
-cat >"$XDG_CONFIG_HOME/wickerlane/defaults.json" <<'JSON'
-{
-  "isEnabled": true,
-  "blacklistedApps": [],
-  "remoteConfigURL": "http://127.0.0.1:9/remote-config.json"
-}
-JSON
+prepare_home
 
 extension=$XDG_DATA_HOME/gnome-shell/extensions/$uuid
 mkdir -p "$extension"
@@ -86,11 +77,13 @@ EOF2
     >>"$out/gnome-shell.log" 2>&1 &
   started+=($!)
   wait_until "the $kind bus" test -s "$work/$kind.address"
-  head -n 1 "$work/$kind.address"
 }
 say "starting a system bus and a session bus of the demonstration's own"
-DBUS_SYSTEM_BUS_ADDRESS=$(start_bus system "")
-DBUS_SESSION_BUS_ADDRESS=$(start_bus session "<standard_session_servicedirs/>")
+# Started here, not in a subshell, so that the buses end with the demonstration.
+start_bus system ""
+start_bus session "<standard_session_servicedirs/>"
+DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/system.address")
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/session.address")
 export DBUS_SYSTEM_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS
 
 say "starting GNOME Shell, headless, on Wayland"

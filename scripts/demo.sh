@@ -24,18 +24,7 @@ export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 export XDG_RUNTIME_DIR=$work/runtime XDG_SESSION_TYPE=x11 PATH="$build:$PATH"
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
-mkdir -p "$XDG_CONFIG_HOME/wickerlane" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp demo/lingering-notes.desktop "$XDG_DATA_HOME/applications/"
-# Switched on, and the update check switched off the way a user does it: the demonstration sends
-# nothing over the network.
-cat >"$XDG_CONFIG_HOME/wickerlane/defaults.json" <<'JSON'
-{
-  "isEnabled": true,
-  "blacklistedApps": [],
-  "remoteConfigURL": ""
-}
-JSON
+prepare_home
 
 say "starting a private X server (Xvfb)"
 mkfifo "$work/displayfd"

@@ -6,7 +6,7 @@
 // after the release a window goes when its close button is clicked (Mutter's frame of an X11
 // window; zenity's own header bar, GTK 3 on Wayland, when installed).
 //
-//   build/wickerlane-gnome-shell-bench [seconds per measurement, default 30]
+//   build/wickerlane-gnome-shell-bench [seconds per measurement, default 30] [closes, default 10]
 #include <gio/gio.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -73,9 +74,9 @@ double shellLoad(GnomeDesktop& desktop, pid_t shell, seconds span, Pointer point
 }
 
 // Milliseconds from the release of a click on the window's close button until the Shell reports
-// the window going.
-double releaseToClose(GnomeDesktop& desktop, const std::pair<double, double>& button,
-                      wayland::WindowId window) {
+// the window going; none (and why, on stderr) when either was not reported.
+std::optional<double> releaseToClose(GnomeDesktop& desktop, const std::pair<double, double>& button,
+                                     wayland::WindowId window) {
     auto& bus = desktop.session().bus();
     const auto released = bus.expectSignal(wayland::kWatcherInterface, "LeftRelease");
     // Only this window's: the one closed before may still be going.
@@ -86,19 +87,34 @@ double releaseToClose(GnomeDesktop& desktop, const std::pair<double, double>& bu
         });
     desktop.shell().waitForWindowAt(button.first, button.second, window);
     desktop.shell().click(button.first, button.second);
-    if (!released->wait() || !closing->wait()) {
-        return -1;
+    const bool sawRelease = released->wait();
+    const bool sawClosing = closing->wait();
+    if (!sawRelease || !sawClosing) {
+        std::fprintf(stderr, "a click on the close button: %s\n",
+                     sawRelease ? "the window did not go" : "no release was reported");
+        return std::nullopt;
     }
     const auto release = wayland::leftReleaseFrom(released->parameters());
     const auto close = wayland::windowClosingFrom(closing->parameters());
     return duration<double, std::milli>(close->time - release->time).count();
 }
 
-std::string range(std::vector<double> values) {
+std::string range(const std::vector<std::optional<double>>& measured) {
+    std::vector<double> values;
+    for (const auto& value : measured) {
+        if (value) {
+            values.push_back(*value);
+        }
+    }
+    if (values.empty()) {
+        return "no close measured";
+    }
     std::sort(values.begin(), values.end());
-    char text[96];
-    std::snprintf(text, sizeof text, "median %.1f ms (%.1f–%.1f, %zu closes)",
-                  values[values.size() / 2], values.front(), values.back(), values.size());
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "median %.1f ms (%.1f–%.1f, %zu closes; %zu clicks not measured)",
+                  values[values.size() / 2], values.front(), values.back(), values.size(),
+                  measured.size() - values.size());
     return text;
 }
 
@@ -110,8 +126,8 @@ std::string percent(std::vector<double> values) {
     return text;
 }
 
-std::vector<double> closeMutterFramedWindows(GnomeDesktop& desktop, int count) {
-    std::vector<double> times;
+std::vector<std::optional<double>> closeMutterFramedWindows(GnomeDesktop& desktop, int count) {
+    std::vector<std::optional<double>> times;
     for (int i = 0; i < count; ++i) {
         const auto app = desktop.startX11Fixture({"--class", "Measured"});
         const auto window = desktop.windowOf(app);
@@ -121,9 +137,9 @@ std::vector<double> closeMutterFramedWindows(GnomeDesktop& desktop, int count) {
     return times;
 }
 
-std::vector<double> closeZenityWindows(GnomeDesktop& desktop, GnomeShellSession& session,
-                                       int count) {
-    std::vector<double> times;
+std::vector<std::optional<double>> closeZenityWindows(GnomeDesktop& desktop,
+                                                      GnomeShellSession& session, int count) {
+    std::vector<std::optional<double>> times;
     auto environment = session.environment();
     environment["GDK_BACKEND"] = "wayland";
     for (int i = 0; i < count; ++i) {
@@ -153,6 +169,7 @@ std::vector<double> closeZenityWindows(GnomeDesktop& desktop, GnomeShellSession&
 
 int main(int argc, char** argv) {
     const seconds span(argc > 1 ? std::atoi(argv[1]) : 30);
+    const int closes = argc > 2 ? std::atoi(argv[2]) : 10;
     GnomeShellSession session;
     const pid_t shell = session.shellPid();
     // The two states alternate, so that the machine's own load falls on both alike.
@@ -185,10 +202,10 @@ int main(int argc, char** argv) {
 
     std::printf("\nFrom the release of a click on the close button to the window going:\n");
     std::printf("- X11 window, Mutter's frame: %s\n",
-                range(closeMutterFramedWindows(desktop, 10)).c_str());
+                range(closeMutterFramedWindows(desktop, closes)).c_str());
     if (::access("/usr/bin/zenity", X_OK) == 0) {
         std::printf("- zenity (GTK 3, Wayland, its own header bar): %s\n",
-                    range(closeZenityWindows(desktop, session, 10)).c_str());
+                    range(closeZenityWindows(desktop, session, closes)).c_str());
     }
     return 0;
 }

@@ -30,8 +30,8 @@ void ShellStatusIconHost::setIcon(const QIcon& icon) {
 }
 
 void ShellStatusIconHost::onClicked(std::function<void(QPoint)> clicked) {
-    pressed_ = desktop_.onStatusIconPressed(
-        [this, clicked = std::move(clicked)](platform::Point origin) {
+    pressed_ =
+        desktop_.onStatusIconPressed([this, clicked = std::move(clicked)](platform::Point origin) {
             lastMenuPosition_ = QPoint(static_cast<int>(std::lround(origin.x)),
                                        static_cast<int>(std::lround(origin.y)));
             clicked(*lastMenuPosition_);

@@ -46,12 +46,7 @@ GnomeDesktop::~GnomeDesktop() {
 }
 
 void GnomeDesktop::writeSettings(const nlohmann::json& settings) {
-    nlohmann::json document = {{"remoteConfigURL", "http://127.0.0.1:9/remote-config.json"},
-                               {"isEnabled", true}};
-    document.update(settings);
-    const auto dir = session_.configHome() / "wickerlane";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "defaults.json") << document.dump();
+    writeTestSettings(session_.configHome(), settings);
 }
 
 void GnomeDesktop::launchWickerlane() {

@@ -17,54 +17,14 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build=$(cd "$build" && pwd)
 
-work=$(mktemp -d /tmp/wickerlane-demo.XXXXXX)
-started=()
-cleanup() {
-  local i
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    kill "${started[i]}" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-say() { printf '[demo] %s\n' "$*"; }
-
-# Waits until a command succeeds, for at most 20 seconds. The command is the condition itself
-# (a window exists, a line was written), so the wait ends as soon as it holds.
-wait_until() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + 20))
-  until "$@" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then
-      say "gave up waiting for $what"
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
-log_has() { grep -qF -- "$1" "$out/wickerlane.log"; }
+source scripts/demo-common.sh
 
 # A temporary home: nothing of the user's settings is read or changed.
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 export XDG_RUNTIME_DIR=$work/runtime XDG_SESSION_TYPE=x11 PATH="$build:$PATH"
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
-mkdir -p "$XDG_CONFIG_HOME/wickerlane" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp demo/lingering-notes.desktop "$XDG_DATA_HOME/applications/"
-# Switched on, and the update check switched off the way a user does it: the demonstration sends
-# nothing over the network.
-cat >"$XDG_CONFIG_HOME/wickerlane/defaults.json" <<'JSON'
-{
-  "isEnabled": true,
-  "blacklistedApps": [],
-  "remoteConfigURL": ""
-}
-JSON
+prepare_home
 
 say "starting a private X server (Xvfb)"
 mkfifo "$work/displayfd"
@@ -133,27 +93,4 @@ xdotool mousemove "$close_x" "$close_y"
 import -window root "$out/before-close.png"
 xdotool click 1
 
-wait_until "Wickerlane to act" log_has "DEBUG: Terminated app 'Lingering Notes'" || true
-quit=no
-deadline=$((SECONDS + 20))
-while ((SECONDS < deadline)); do
-  if ! kill -0 "$app_pid" 2>/dev/null || grep -q '^State:.*Z' "/proc/$app_pid/status" 2>/dev/null; then
-    quit=yes
-    break
-  fi
-  sleep 0.05
-done
-import -window root "$out/after-close.png"
-
-echo
-echo "---- what the demonstration application wrote"
-cat "$out/demo-app.log"
-echo "---- what Wickerlane wrote"
-cat "$out/wickerlane.log"
-echo "----"
-if [ "$quit" = yes ] && log_has "DEBUG: Terminated app 'Lingering Notes'"; then
-  say "Wickerlane quit 'Lingering Notes' when its only window was closed. Screenshots: $out"
-  exit 0
-fi
-say "the demonstration application is still running: Wickerlane did not quit it"
-exit 1
+finish_demonstration "$app_pid" import -window root "$out/after-close.png"

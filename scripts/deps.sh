@@ -20,6 +20,8 @@ WICKERLANE_PACKAGES=(
   xfwm4 marco mate-settings-daemon-common mutter kwin-x11 kwin-style-breeze pekwm ctwm dbus-daemon
   # translations (Qt Linguist), icons drawn from the SVG, package checks
   qt6-tools-dev qt6-l10n-tools librsvg2-bin lintian appstream
+  # GNOME on Wayland: a headless GNOME Shell (with Xwayland for X11 clients), its settings
+  gnome-shell xwayland dconf-cli dconf-service libglib2.0-bin
 )
 
 missing_packages() {

@@ -26,6 +26,8 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWICKERLANE_DESKTOP=ON
 
 echo "== The run command, as on a machine without a display"
 env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh
+echo "== The run command's GNOME-on-Wayland demonstration"
+env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh --wayland
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -47,6 +47,14 @@ EXPECTED_FILES = {
     "share/man/man1/wickerlane.1.gz",
     "share/doc/wickerlane/copyright",
     "share/doc/wickerlane/changelog.gz",
+    # The GNOME Shell extension that lets Wickerlane watch on a GNOME Wayland session.
+    "share/gnome-shell/extensions/wickerlane@wickerlane.dev/metadata.json",
+    "share/gnome-shell/extensions/wickerlane@wickerlane.dev/extension.js",
+    "share/gnome-shell/extensions/wickerlane@wickerlane.dev/inputSequence.js",
+    "share/gnome-shell/extensions/wickerlane@wickerlane.dev/managedWindows.js",
+    "share/gnome-shell/extensions/wickerlane@wickerlane.dev/statusIcon.js",
+    "share/gnome-shell/extensions/wickerlane@wickerlane.dev/windowWatcher.js",
+    "share/gnome-shell/extensions/wickerlane@wickerlane.dev/dev.wickerlane.WindowWatcher1.xml",
 }
 
 # How long to wait for one awaited event (a process reporting it is ready, a line of output).

@@ -14,6 +14,7 @@
 #include "platform/desktop/qt/QtStatusBar.h"
 #include "platform/desktop/qt/QtTextMeasure.h"
 #include "platform/desktop/qt/QtWorkspaceServices.h"
+#include "platform/desktop/wayland/WaylandDesktop.h"
 #include "platform/desktop/x11/X11Desktop.h"
 #include "platform/desktop/xdg/AutostartLoginItems.h"
 #include "platform/desktop/xdg/DesktopEntriesFolder.h"
@@ -22,7 +23,8 @@
 
 namespace wl::desktop::app {
 
-// The Linux X11 desktop as the core sees it: a plain composition of the backend's parts. Needs the
+// The Linux desktop as the core sees it (X11, or GNOME on Wayland through its Shell extension): a
+// plain composition of the backend's parts. Needs the
 // QApplication to exist first; construct and destroy it on the main thread.
 class DesktopPlatform final : public platform::Platform {
 public:
@@ -35,10 +37,10 @@ public:
 
     platform::Application& application() override { return application_; }
     platform::RunLoop& runLoop() override { return runLoop_; }
-    platform::Accessibility& accessibility() override { return x11_.accessibility(); }
-    platform::Workspace& workspace() override { return x11_.workspace(); }
-    platform::EventMonitor& eventMonitor() override { return x11_.eventMonitor(); }
-    platform::Screens& screens() override { return x11_.screens(); }
+    platform::Accessibility& accessibility() override { return *watching_.accessibility; }
+    platform::Workspace& workspace() override { return *watching_.workspace; }
+    platform::EventMonitor& eventMonitor() override { return *watching_.eventMonitor; }
+    platform::Screens& screens() override { return *watching_.screens; }
     platform::StatusBar& statusBar() override { return statusBar_; }
     platform::Images& images() override { return images_; }
     platform::TextMeasure& textMeasure() override { return textMeasure_; }
@@ -51,12 +53,23 @@ public:
     platform::Output& output() override { return output_; }
     std::string accessibilitySettingsURL() override;
 
-    x11::X11Desktop& x11() { return x11_; }
     DesktopRunLoop& desktopRunLoop() { return runLoop_; }
     qt::QtStatusBar& qtStatusBar() { return statusBar_; }
 
 private:
+    // The parts that watch other programs, from the backend this session needs.
+    struct Watching {
+        platform::Accessibility* accessibility = nullptr;
+        platform::Workspace* workspace = nullptr;
+        platform::EventMonitor* eventMonitor = nullptr;
+        platform::Screens* screens = nullptr;
+    };
+    Watching startWatching(std::function<void(const std::string&)> onDisplayLost);
+    qt::QtStatusBar::HostFactory statusIconHosts();
+    std::optional<x11::CloseButtonSide> closeButtonSideSetting();
     x11::X11DesktopOptions x11Options(std::function<void(const std::string&)> onDisplayLost);
+    x11::ApplicationNamer applicationNamer();
+    x11::WorkspaceServices workspaceServices();
     std::unique_ptr<platform::RemoteConfig> makeRemoteConfig();
 
     // Declared in the order they are needed; destroyed the other way round, so the run loop and
@@ -75,7 +88,9 @@ private:
     DesktopBundle bundle_;
     xdg::AutostartLoginItems loginItems_;
     std::unique_ptr<platform::RemoteConfig> remoteConfig_;
-    x11::X11Desktop x11_;
+    std::unique_ptr<x11::X11Desktop> x11_;
+    std::unique_ptr<wayland::WaylandDesktop> wayland_;
+    Watching watching_;
 };
 
 }  // namespace wl::desktop::app

@@ -18,6 +18,7 @@
 #include "platform/desktop/qt/MenuService.h"
 #include "platform/desktop/qt/SingleInstance.h"
 #include "platform/desktop/qt/Translations.h"
+#include "platform/desktop/wayland/WaylandSession.h"
 
 namespace {
 
@@ -121,6 +122,12 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // On GNOME's Wayland session Wickerlane's own windows (its menu, alerts) go through Xwayland,
+    // where a menu opens at the place it is asked to.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
+        wl::desktop::wayland::gnomeShellCompositor()) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     if (const auto missing = wl::desktop::app::missingDisplay(commandLine.platform())) {
         std::cerr << *missing << std::endl;
         return 1;

@@ -1,53 +1,33 @@
 #include "platform/desktop/qt/QtStatusBar.h"
 
-#include <QCursor>
-#include <QPixmap>
-
 #include "platform/desktop/qt/QtImage.h"
 #include "platform/desktop/qt/QtMenuRenderer.h"
+#include "platform/desktop/qt/TrayIconHost.h"
 
 namespace wl::desktop::qt {
 
-namespace {
-
-// A fully transparent picture: Qt refuses to show a tray icon without one.
-QIcon emptyPicture() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    return QIcon(pixmap);
-}
-
-}  // namespace
-
 void QtStatusButton::setImage(platform::ImageRef image) {
     image_ = std::move(image);
-    const QIcon icon = iconOf(image_);
-    tray_.setIcon(icon.isNull() ? emptyPicture() : icon);
+    host_.setIcon(iconOf(image_));
 }
 
-QtStatusItem::QtStatusItem()
-    : tray_(std::make_unique<QSystemTrayIcon>()),
-      menu_(std::make_unique<QMenu>()),
-      button_(*tray_) {
-    tray_->setToolTip(QStringLiteral("Wickerlane"));
-    tray_->setIcon(emptyPicture());
+QtStatusItem::QtStatusItem() : QtStatusItem(std::make_unique<TrayIconHost>()) {}
+
+QtStatusItem::QtStatusItem(std::unique_ptr<StatusIconHost> host)
+    : host_(std::move(host)), menu_(std::make_unique<QMenu>()), button_(*host_) {
     menu_->setTitle(QStringLiteral("Wickerlane"));
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { renderMenu(*menu_, model_); });
-    // No context menu is handed to the tray: a tray host that draws menus itself would drop the
-    // rows' widgets. Both buttons open this menu instead.
-    connect(tray_.get(), &QSystemTrayIcon::activated, this, &QtStatusItem::onActivated);
-    // Shown now even without a tray host: Qt watches for one and embeds the icon when it comes.
-    tray_->show();
+    host_->onClicked([this](QPoint globalPosition) { clicked(globalPosition); });
 }
 
-QtStatusItem::~QtStatusItem() {
-    tray_->hide();
-}
+QtStatusItem::~QtStatusItem() = default;
 
-void QtStatusItem::onActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
-        popUpMenu(QCursor::pos());
+void QtStatusItem::clicked(const QPoint& globalPosition) {
+    if (menu_->isVisible()) {
+        menu_->close();
+        return;
     }
+    popUpMenu(globalPosition);
 }
 
 void QtStatusItem::popUpMenu(const QPoint& globalPosition) {
@@ -58,12 +38,12 @@ void QtStatusItem::popUpMenu(const QPoint& globalPosition) {
 }
 
 void QtStatusItem::popUpMenuAtIcon() {
-    const QRect icon = tray_->geometry();
-    popUpMenu(icon.isValid() ? icon.center() : QCursor::pos());
+    popUpMenu(host_->menuPosition());
 }
 
 std::shared_ptr<platform::StatusItem> QtStatusBar::statusItemWithLength(double) {
-    auto item = std::make_shared<QtStatusItem>();
+    auto item = hostFactory_ ? std::make_shared<QtStatusItem>(hostFactory_())
+                             : std::make_shared<QtStatusItem>();
     latest_ = item;
     return item;
 }

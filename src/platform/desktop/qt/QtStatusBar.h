@@ -2,34 +2,35 @@
 
 #include <QMenu>
 #include <QObject>
-#include <QSystemTrayIcon>
+#include <functional>
 #include <memory>
 
 #include "platform/StatusBar.h"
+#include "platform/desktop/qt/StatusIconHost.h"
 
 namespace wl::desktop::qt {
 
-// The picture of a status item: the tray icon's image.
+// The picture of a status item, in its host.
 class QtStatusButton : public platform::StatusButton {
 public:
-    explicit QtStatusButton(QSystemTrayIcon& tray) : tray_(tray) {}
-    // Null shows an empty picture: the item stays in the tray, so its menu stays reachable.
+    explicit QtStatusButton(StatusIconHost& host) : host_(host) {}
+    // Null shows an empty picture: the item stays in its place, so its menu stays reachable.
     void setImage(platform::ImageRef image) override;
     platform::ImageRef image() const override { return image_; }
 
 private:
-    QSystemTrayIcon& tray_;
+    StatusIconHost& host_;
     platform::ImageRef image_;
 };
 
-// A status item: a tray icon whose menu is rendered from the model each time it opens, so that
-// views added to the model after it was handed over (the rows' icons) appear. A left click opens
-// the menu as a right click does. The icon is shown from the start; when no tray host runs yet,
-// Qt embeds it as soon as one appears.
+// A status item: an icon (in the system tray unless another host is given) whose menu is
+// rendered from the model each time it opens, so that views added to the model after it was
+// handed over (the rows' icons) appear. A click opens the menu, or closes it when it is open.
 class QtStatusItem : public QObject, public platform::StatusItem {
     Q_OBJECT
 public:
     QtStatusItem();
+    explicit QtStatusItem(std::unique_ptr<StatusIconHost> host);
     ~QtStatusItem() override;
 
     platform::StatusButton* button() override { return &button_; }
@@ -38,18 +39,17 @@ public:
     }
     std::shared_ptr<platform::ui::MenuModel> menu() const override { return model_; }
 
-    QSystemTrayIcon& trayIcon() { return *tray_; }
     QMenu& qMenu() { return *menu_; }
-    // Opens the menu at a global position (what a click on the icon does).
+    // Opens the menu at a global position.
     void popUpMenu(const QPoint& globalPosition);
     // Opens the menu at the icon, or at the pointer when the tray host does not say where the icon
     // is.
     void popUpMenuAtIcon();
 
 private:
-    void onActivated(QSystemTrayIcon::ActivationReason reason);
+    void clicked(const QPoint& globalPosition);
 
-    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<StatusIconHost> host_;
     std::unique_ptr<QMenu> menu_;
     QtStatusButton button_;
     std::shared_ptr<platform::ui::MenuModel> model_;
@@ -57,6 +57,10 @@ private:
 
 class QtStatusBar : public platform::StatusBar {
 public:
+    using HostFactory = std::function<std::unique_ptr<StatusIconHost>()>;
+    // Status items show in the system tray, or in the hosts `hostFactory` makes when given.
+    explicit QtStatusBar(HostFactory hostFactory = {}) : hostFactory_(std::move(hostFactory)) {}
+
     // Qt sizes tray icons itself; the length is accepted for the seam and not used.
     std::shared_ptr<platform::StatusItem> statusItemWithLength(double length) override;
 
@@ -65,6 +69,7 @@ public:
     bool popUpLatestMenu();
 
 private:
+    HostFactory hostFactory_;
     std::weak_ptr<QtStatusItem> latest_;
 };
 

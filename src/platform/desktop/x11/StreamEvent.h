@@ -14,6 +14,9 @@ struct StreamEvent {
         KeyPress,
         ButtonPress,
         ButtonRelease,
+        // A press of a key, a button or a touch point known only by its place in the order (GNOME
+        // Shell numbers presses without saying what each was).
+        OtherPress,
         // A WM_DELETE_WINDOW message sent to `target` (the ICCCM way to ask a client to close).
         DeleteRequest,
         // KillClient on the client owning the resource `target`.
@@ -34,7 +37,8 @@ struct StreamEvent {
     std::uint64_t marker = 0;        // Marker
 
     bool isUserInput() const {
-        return kind == Kind::KeyPress || kind == Kind::ButtonPress || kind == Kind::ButtonRelease;
+        return kind == Kind::KeyPress || kind == Kind::ButtonPress || kind == Kind::ButtonRelease ||
+               kind == Kind::OtherPress;
     }
 };
 

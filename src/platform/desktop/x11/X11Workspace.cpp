@@ -3,24 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/desktop/GenericIcon.h"
+
 namespace wl::desktop::x11 {
-
-namespace {
-
-// Stands in when no toolkit supplied icons: the contract is an image, never null.
-class GenericIcon final : public platform::Image {
-public:
-    explicit GenericIcon(std::string path) : description_("icon:" + std::move(path)) {}
-    std::string description() const override { return description_; }
-    platform::Size size() const override { return size_; }
-    void setSize(platform::Size size) override { size_ = size; }
-
-private:
-    std::string description_;
-    platform::Size size_{32, 32};
-};
-
-}  // namespace
 
 X11Workspace::X11Workspace(DesktopRunLoop& loop, ManagedWindows& windows, ApplicationNamer namer,
                            WorkspaceServices services, std::shared_ptr<const SignalPolicy> policy)

@@ -31,14 +31,18 @@ DesktopHarness::~DesktopHarness() {
     }
 }
 
-void DesktopHarness::writeSettings(const nlohmann::json& settings) {
+void writeTestSettings(const std::filesystem::path& configHome, const nlohmann::json& settings) {
     // Switched on from the start (a first start begins off until the permission watch sees trust).
     nlohmann::json document = {{"remoteConfigURL", "http://127.0.0.1:9/remote-config.json"},
                                {"isEnabled", true}};
     document.update(settings);
-    const auto dir = session_.configHome() / "wickerlane";
+    const auto dir = configHome / "wickerlane";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "defaults.json") << document.dump();
+}
+
+void DesktopHarness::writeSettings(const nlohmann::json& settings) {
+    writeTestSettings(session_.configHome(), settings);
 }
 
 void DesktopHarness::startWickerlane() {

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,10 @@ private:
     FixtureClient sentinel_;
     std::vector<FixtureClient> markers_;
 };
+
+// Writes `configHome`/wickerlane/defaults.json: switched on, the remote configuration pointed at a
+// closed loopback port (tests send nothing off this machine), plus `settings`.
+void writeTestSettings(const std::filesystem::path& configHome, const nlohmann::json& settings);
 
 // "DEBUG: Observing close button for app 'NAME'" and the other lines the system writes.
 std::string observingLine(const std::string& name);

@@ -82,7 +82,7 @@ TEST(CloseButtonSide, EachWindowManagersOwnLayoutNotation) {
     EXPECT_EQ(sideInXfwm4ButtonLayout("O|HM"), std::nullopt);
     EXPECT_EQ(sideInGnomeButtonLayout("appmenu:minimize,maximize,close"), right);
     EXPECT_EQ(sideInGnomeButtonLayout("close,minimize:"), left);
-    EXPECT_EQ(sideInGnomeButtonLayout("close"), right);  // no colon: all of it at the right
+    EXPECT_EQ(sideInGnomeButtonLayout("close"), left);  // no colon: all of it at the left
     EXPECT_EQ(sideInGnomeButtonLayout("appmenu:minimize,maximize"), std::nullopt);
     EXPECT_EQ(sideInGnomeButtonLayout("menu:closed"), std::nullopt);
     EXPECT_EQ(sideInKWinButtons("MS", "HIAX"), right);

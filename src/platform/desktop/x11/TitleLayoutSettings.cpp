@@ -135,8 +135,10 @@ std::optional<CloseButtonSide> sideInGnomeButtonLayout(std::string_view layout) 
         }
         return false;
     };
+    // Mutter, Metacity and Marco put what comes before the colon on the left, so a layout
+    // without a colon is all left.
     if (hasClose(layout.substr(0, colon))) {
-        return colon == std::string_view::npos ? CloseButtonSide::Right : CloseButtonSide::Left;
+        return CloseButtonSide::Left;
     }
     if (colon != std::string_view::npos && hasClose(layout.substr(colon + 1))) {
         return CloseButtonSide::Right;

@@ -37,15 +37,17 @@ private:
     BusThread& thread_;
 };
 
-AccessibilityBus::AccessibilityBus(ToCallerThread toCallerThread, Unavailable unavailable)
+AccessibilityBus::AccessibilityBus(ToCallerThread toCallerThread, Unavailable unavailable,
+                                   std::chrono::milliseconds callTimeout)
     : callerSide_(std::make_shared<CallerSide>(
           CallerSide{std::move(toCallerThread), std::move(unavailable), {}, 1})) {
     const std::weak_ptr<CallerSide> side = callerSide_;
     // The caller's queue is the only way back; it is captured by value, since the bus thread may
     // still finish a call while this object is being destroyed.
     const ToCallerThread post = callerSide_->toCallerThread;
-    thread_ = std::make_unique<BusThread>([side, post] {
+    thread_ = std::make_unique<BusThread>([side, post, callTimeout] {
         return std::make_unique<AtspiClient>(
+            callTimeout,
             [side, post](std::uint64_t id, std::optional<CloseButtonLocation> location) {
                 post([side, id, location] {
                     const auto live = side.lock();

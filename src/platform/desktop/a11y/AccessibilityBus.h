@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,8 +46,14 @@ public:
     // A window's close button found or moved (its location), or lost (none).
     using Changed = std::function<void(std::optional<CloseButtonLocation>)>;
 
+    // How long one call may wait for its answer. An idle application answers within a
+    // millisecond; a busy one gets two seconds before it is taken not to answer (nothing else
+    // waits for it meanwhile).
+    static constexpr std::chrono::milliseconds kCallTimeout{2000};
+
     // Starts connecting at once, in the background.
-    AccessibilityBus(ToCallerThread toCallerThread, Unavailable unavailable);
+    AccessibilityBus(ToCallerThread toCallerThread, Unavailable unavailable,
+                     std::chrono::milliseconds callTimeout = kCallTimeout);
     // Stops the bus thread; waits for nothing but its calls' cancellation.
     ~AccessibilityBus();
     AccessibilityBus(const AccessibilityBus&) = delete;

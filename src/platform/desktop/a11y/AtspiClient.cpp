@@ -15,9 +15,6 @@ namespace wl::desktop::a11y {
 
 namespace {
 
-// An application answers a read within a millisecond when it is idle; one that is busy gets two
-// seconds before its answer is given up on (nothing else waits for it meanwhile).
-constexpr int kCallTimeoutMs = 2000;
 // Starting the accessibility bus may take the session bus a while on a loaded machine.
 constexpr int kSetupTimeoutMs = 10000;
 // Applications send their tree changes in bursts (a window being built sends dozens); one search
@@ -86,8 +83,10 @@ bool fitsSurface(platform::Size frame, platform::Size surface) {
 
 }  // namespace
 
-AtspiClient::AtspiClient(Publish publish, Unavailable unavailable)
-    : publish_(std::move(publish)),
+AtspiClient::AtspiClient(std::chrono::milliseconds callTimeout, Publish publish,
+                         Unavailable unavailable)
+    : callTimeout_(callTimeout),
+      publish_(std::move(publish)),
       unavailable_(std::move(unavailable)),
       cancellable_(g_cancellable_new()) {}
 
@@ -220,8 +219,8 @@ void AtspiClient::connectAccessibilityBus(const std::string& address) {
                 return;
             }
             g_dbus_connection_set_exit_on_close(connection, FALSE);
-            self->calls_ =
-                std::make_unique<BusCalls>(connection, self->cancellable_, kCallTimeoutMs);
+            self->calls_ = std::make_unique<BusCalls>(connection, self->cancellable_,
+                                                      static_cast<int>(self->callTimeout_.count()));
             self->followTheBus();
         },
         this);

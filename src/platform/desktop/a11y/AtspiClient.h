@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,7 +28,8 @@ public:
     // The bus could not be reached, or went away; says why.
     using Unavailable = std::function<void(const std::string& reason)>;
 
-    AtspiClient(Publish publish, Unavailable unavailable);
+    // `callTimeout`: how long one call may wait for its answer.
+    AtspiClient(std::chrono::milliseconds callTimeout, Publish publish, Unavailable unavailable);
     ~AtspiClient();
     AtspiClient(const AtspiClient&) = delete;
     AtspiClient& operator=(const AtspiClient&) = delete;
@@ -88,6 +90,7 @@ private:
                                    const gchar*, GVariant* parameters, gpointer self);
     static void onClosed(GDBusConnection*, gboolean, GError*, gpointer self);
 
+    std::chrono::milliseconds callTimeout_;
     Publish publish_;
     Unavailable unavailable_;
     GCancellable* cancellable_;

@@ -48,6 +48,8 @@ public:
     // Until WM_STATE of `client` holds `state` (1 normal, 3 iconic).
     bool waitForIcccmState(xcb_window_t client, std::uint32_t state,
                            const Deadline& deadline = Deadline());
+    // Until `client` is the active window (_NET_ACTIVE_WINDOW).
+    bool waitForActive(xcb_window_t client, const Deadline& deadline = Deadline());
     // Until `client`'s frame lies at (x, y).
     bool waitForFrameAt(xcb_window_t client, int x, int y, const Deadline& deadline = Deadline());
 
@@ -72,6 +74,10 @@ public:
     void requestClose(xcb_window_t client);
     void requestIconify(xcb_window_t client);
     void requestMove(xcb_window_t client, int x, int y);
+    void requestResize(xcb_window_t client, int width, int height);
+    // Until `client`'s own size is width x height.
+    bool waitForSize(xcb_window_t client, int width, int height,
+                     const Deadline& deadline = Deadline());
     void requestActivate(xcb_window_t client);
 
     // A round trip: everything sent before has been processed by the server.

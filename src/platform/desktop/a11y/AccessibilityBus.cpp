@@ -30,6 +30,9 @@ public:
     void surfaceResized(platform::Size surface) override {
         thread_.post([id = id_, surface](AtspiClient& client) { client.resize(id, surface); });
     }
+    void refresh() override {
+        thread_.post([id = id_](AtspiClient& client) { client.refresh(id); });
+    }
 
 private:
     std::uint64_t id_;

@@ -21,6 +21,9 @@ public:
     // The window's surface has a new size: the application lays its title bar out anew, and the
     // location is read again (the frame must fit the new size before it is reported).
     virtual void surfaceResized(platform::Size surface) = 0;
+    // What was reported does not fit the window as the window system sees it (an application
+    // that laid its window out late): the location is read again.
+    virtual void refresh() = 0;
 };
 
 // The title-bar close buttons of windows that draw their own title bar (client-side

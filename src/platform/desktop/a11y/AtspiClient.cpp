@@ -346,6 +346,17 @@ void AtspiClient::forgetApplication(const std::string& busName) {
     }
 }
 
+bool AtspiClient::searchApplicationsOf(platform::Pid pid) {
+    bool known = false;
+    for (const auto& [name, application] : applications_) {
+        if (application.pid == pid) {
+            known = true;
+            search(name);
+        }
+    }
+    return known;
+}
+
 bool AtspiClient::watchesPid(platform::Pid pid) const {
     return pid > 0 && std::any_of(watches_.begin(), watches_.end(), [pid](const auto& entry) {
                return entry.second.query.pid == pid;
@@ -544,14 +555,7 @@ void AtspiClient::publish(std::uint64_t id, Watch& watch,
 
 void AtspiClient::watch(std::uint64_t id, const WindowQuery& query) {
     watches_[id] = Watch{query, {}, {}, {}, std::nullopt, nullptr, 0};
-    bool known = false;
-    for (const auto& [name, application] : applications_) {
-        if (application.pid == query.pid) {
-            known = true;
-            search(name);
-        }
-    }
-    if (!known) {
+    if (!searchApplicationsOf(query.pid)) {
         // Registered since the last listing, or not yet: a later listing or its first tree
         // change finds it.
         listApplications();
@@ -571,11 +575,21 @@ void AtspiClient::resize(std::uint64_t id, platform::Size surface) {
         recheck(id);
         return;
     }
-    for (const auto& [name, application] : applications_) {
-        if (application.pid == watch.query.pid) {
-            search(name);
-        }
+    searchApplicationsOf(watch.query.pid);
+}
+
+void AtspiClient::refresh(std::uint64_t id) {
+    const auto it = watches_.find(id);
+    if (it == watches_.end() || it->second.recheck != nullptr) {
+        return;  // a read is on its way
     }
+    Watch& watch = it->second;
+    watch.recheckAttempts = 0;
+    if (!watch.buttonPath.empty()) {
+        recheck(id);
+        return;
+    }
+    searchApplicationsOf(watch.query.pid);
 }
 
 void AtspiClient::unwatch(std::uint64_t id) {
@@ -624,10 +638,13 @@ void AtspiClient::recheck(std::uint64_t id) {
             fitsSurface(location.frameSize, watch.query.surfaceSize) &&
             (!watch.published || watch.published->frameSize != location.frameSize ||
              location.frameSize == watch.query.surfaceSize);
-        if (settled || watch.recheckAttempts >= kRecheckAttempts) {
+        if (settled) {
             publish(id, watch, location);
-        } else {
+        } else if (watch.recheckAttempts < kRecheckAttempts) {
             scheduleRecheck(id);
+        } else {
+            // The frame never took the new size: read the window anew from the top.
+            search(application);
         }
     };
     readExtents(*calls_, {watch.application, watch.framePath},

@@ -44,6 +44,8 @@ public:
 
     void watch(std::uint64_t id, const WindowQuery& query);
     void resize(std::uint64_t id, platform::Size surface);
+    // Reads the location again: what was reported does not fit the window any more.
+    void refresh(std::uint64_t id);
     void unwatch(std::uint64_t id);
 
 private:
@@ -77,6 +79,8 @@ private:
     void search(const std::string& busName);
     void searchFrames(const std::string& busName, std::vector<AccessibleNode> toplevels);
     void searchDone(const std::string& busName);
+    // Searches every application with this pid; false when none is known.
+    bool searchApplicationsOf(platform::Pid pid);
     bool watchesPid(platform::Pid pid) const;
     void publish(std::uint64_t id, Watch& watch, std::optional<CloseButtonLocation> location);
     void recheck(std::uint64_t id);

@@ -57,13 +57,15 @@ std::optional<platform::Rect> ClientSideCloseButtons::closeButtonRect(const Mana
         }
         return std::nullopt;
     }
-    const Tracked& tracked = it->second;
+    Tracked& tracked = it->second;
     if (!tracked.location) {
         return std::nullopt;
     }
     const platform::Rect& client = window.facts.clientArea;
     const auto button = a11y::buttonInSurface(*tracked.location, client.size, tracked.clientShadow);
     if (!button) {
+        // Read before the window took its present size: read again, ready for a later rebuild.
+        tracked.watch->refresh();
         return std::nullopt;
     }
     return platform::Rect{{client.origin.x + button->origin.x, client.origin.y + button->origin.y},

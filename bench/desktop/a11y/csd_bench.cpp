@@ -16,14 +16,11 @@
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +28,7 @@
 #include "platform/desktop/a11y/AccessibilityBus.h"
 #include "platform/desktop/app/DesktopPlatform.h"
 #include "support/DesktopHarness.h"
+#include "support/WorkQueue.h"
 
 namespace {
 
@@ -48,41 +46,8 @@ void joinDesktop(XSession& session) {
 
 // --- from mapping to a known close button -------------------------------------------------
 
-// The reader's results, handed to the benchmark's thread.
-class ResultQueue {
-public:
-    AccessibilityBus::ToCallerThread poster() {
-        return [this](std::function<void()> work) {
-            std::lock_guard lock(mutex_);
-            work_.push_back(std::move(work));
-            ready_.notify_one();
-        };
-    }
-    bool runUntil(const std::function<bool()>& done, const Deadline& deadline = Deadline()) {
-        while (!done()) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(mutex_);
-                if (!ready_.wait_for(lock, std::chrono::milliseconds(deadline.remainingMs()),
-                                     [this] { return !work_.empty(); })) {
-                    return false;
-                }
-                work = std::move(work_.front());
-                work_.pop_front();
-            }
-            work();
-        }
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> work_;
-};
-
 DesktopHarness* desktop = nullptr;
-ResultQueue* results = nullptr;
+WorkQueue* results = nullptr;
 AccessibilityBus* reader = nullptr;
 
 void BM_CloseButtonKnown(benchmark::State& state, Toolkit toolkit) {
@@ -227,7 +192,7 @@ void runBenchmarks(benchmark::ConsoleReporter& reporter) {
         DesktopHarness harness;
         harness.session().startSessionBus();
         joinDesktop(harness.session());
-        ResultQueue queue;
+        WorkQueue queue;
         AccessibilityBus bus(queue.poster(), [](const std::string& reason) {
             std::cerr << "no accessibility bus: " << reason << "\n";
         });

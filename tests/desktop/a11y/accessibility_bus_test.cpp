@@ -3,15 +3,13 @@
 // accessibility bus on demand). The test thread is the reader's caller thread.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 #include "platform/desktop/a11y/AccessibilityBus.h"
 #include "support/DesktopHarness.h"
+#include "support/WorkQueue.h"
 
 namespace wl::desktop::a11y {
 namespace {
@@ -20,40 +18,7 @@ using test::Deadline;
 using test::DesktopHarness;
 using test::FixtureClient;
 using test::Toolkit;
-
-// The caller's queue: the reader's results run here, on the test thread, when a test waits.
-class CallerQueue {
-public:
-    AccessibilityBus::ToCallerThread poster() {
-        return [this](std::function<void()> work) {
-            std::lock_guard lock(mutex_);
-            work_.push_back(std::move(work));
-            ready_.notify_one();
-        };
-    }
-    // Runs queued work until `done` holds; false when the deadline passes first.
-    bool runUntil(const std::function<bool()>& done, const Deadline& deadline = Deadline()) {
-        while (!done()) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(mutex_);
-                if (!ready_.wait_for(lock, std::chrono::milliseconds(deadline.remainingMs()),
-                                     [this] { return !work_.empty(); })) {
-                    return false;
-                }
-                work = std::move(work_.front());
-                work_.pop_front();
-            }
-            work();
-        }
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> work_;
-};
+using test::WorkQueue;
 
 // One watched window: the last location the reader reported, and how many reports came.
 struct Watched {
@@ -100,7 +65,7 @@ protected:
     }
 
     DesktopHarness desktop_;
-    CallerQueue queue_;
+    WorkQueue queue_;
 };
 
 bool contains(const test::ButtonRect& outer, const platform::Rect& inner) {

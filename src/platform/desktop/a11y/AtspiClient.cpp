@@ -115,7 +115,10 @@ void AtspiClient::start() {
         fail("there is no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
         return;
     }
-    connectSessionBus(*address);
+    connectBus(*address, "the D-Bus session bus", session_, [this] {
+        sessionCalls_ = std::make_unique<BusCalls>(session_, cancellable_, kSetupTimeoutMs);
+        askForAccessibilityBus();
+    });
 }
 
 void AtspiClient::stop() {
@@ -149,7 +152,14 @@ void AtspiClient::fail(const std::string& reason) {
 
 // --- connecting ------------------------------------------------------------------------------
 
-void AtspiClient::connectSessionBus(const std::string& address) {
+void AtspiClient::connectBus(const std::string& address, const char* which, GDBusConnection*& into,
+                             std::function<void()> connected) {
+    struct Attempt {
+        AtspiClient* self;
+        std::string which;
+        GDBusConnection*& into;
+        std::function<void()> connected;
+    };
     ++connecting_;
     g_dbus_connection_new_for_address(
         address.c_str(),
@@ -157,25 +167,23 @@ void AtspiClient::connectSessionBus(const std::string& address) {
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, cancellable_,
         [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* self = static_cast<AtspiClient*>(data);
+            const std::unique_ptr<Attempt> attempt(static_cast<Attempt*>(data));
+            AtspiClient* self = attempt->self;
             --self->connecting_;
             GError* error = nullptr;
             GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
             if (connection == nullptr) {
-                self->fail("cannot connect to the D-Bus session bus: " + messageOf(error));
+                self->fail("cannot connect to " + attempt->which + ": " + messageOf(error));
                 g_error_free(error);
                 return;
             }
-            self->session_ = connection;
-            if (self->stopping_) {
-                return;
+            attempt->into = connection;  // owned from here on, also when stopping
+            if (!self->stopping_) {
+                g_dbus_connection_set_exit_on_close(connection, FALSE);
+                attempt->connected();
             }
-            g_dbus_connection_set_exit_on_close(connection, FALSE);
-            self->sessionCalls_ =
-                std::make_unique<BusCalls>(connection, self->cancellable_, kSetupTimeoutMs);
-            self->askForAccessibilityBus();
         },
-        this);
+        new Attempt{this, which, into, std::move(connected)});
 }
 
 void AtspiClient::askForAccessibilityBus() {
@@ -192,38 +200,13 @@ void AtspiClient::askForAccessibilityBus() {
             }
             const gchar* address = nullptr;
             g_variant_get(reply, "(&s)", &address);
-            connectAccessibilityBus(address);
+            connectBus(address, "the accessibility bus", bus_, [this] {
+                calls_ = std::make_unique<BusCalls>(bus_, cancellable_,
+                                                    static_cast<int>(callTimeout_.count()));
+                followTheBus();
+            });
         },
         BusCalls::AutoStart::Yes);
-}
-
-void AtspiClient::connectAccessibilityBus(const std::string& address) {
-    ++connecting_;
-    g_dbus_connection_new_for_address(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, cancellable_,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* self = static_cast<AtspiClient*>(data);
-            --self->connecting_;
-            GError* error = nullptr;
-            GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
-            if (connection == nullptr) {
-                self->fail("cannot connect to the accessibility bus: " + messageOf(error));
-                g_error_free(error);
-                return;
-            }
-            self->bus_ = connection;
-            if (self->stopping_) {
-                return;
-            }
-            g_dbus_connection_set_exit_on_close(connection, FALSE);
-            self->calls_ = std::make_unique<BusCalls>(connection, self->cancellable_,
-                                                      static_cast<int>(self->callTimeout_.count()));
-            self->followTheBus();
-        },
-        this);
 }
 
 void AtspiClient::followTheBus() {

@@ -65,9 +65,11 @@ private:
         int recheckAttempts = 0;
     };
 
-    void connectSessionBus(const std::string& address);
+    // Connects to the bus at `address` (`which` names it in the failure's reason) and keeps the
+    // connection in `into`; `connected` goes on from there.
+    void connectBus(const std::string& address, const char* which, GDBusConnection*& into,
+                    std::function<void()> connected);
     void askForAccessibilityBus();
-    void connectAccessibilityBus(const std::string& address);
     void followTheBus();
     void registerEvents();
     void fail(const std::string& reason);

@@ -428,13 +428,19 @@ void AtspiClient::search(const std::string& busName) {
                      if (stopping_) {
                          return;
                      }
-                     if (!children || children->empty()) {
-                         searchFrames(busName, {});
+                     if (!children) {
+                         // No answer (a busy or silent application): what was found stays.
+                         searchDone(busName);
+                         return;
+                     }
+                     if (children->empty()) {
+                         searchFrames(busName, {}, Completeness::Complete);
                          return;
                      }
                      struct Toplevels {
                          std::vector<AccessibleNode> nodes;
                          std::size_t waiting;
+                         Completeness completeness = Completeness::Complete;
                      };
                      auto toplevels = std::make_shared<Toplevels>(Toplevels{{}, children->size()});
                      for (const ObjectRef& child : *children) {
@@ -443,16 +449,20 @@ void AtspiClient::search(const std::string& busName) {
                              [this, busName, toplevels](std::optional<AccessibleNode> node) {
                                  if (node) {
                                      toplevels->nodes.push_back(std::move(*node));
+                                 } else {
+                                     toplevels->completeness = Completeness::Partial;
                                  }
                                  if (--toplevels->waiting == 0 && !stopping_) {
-                                     searchFrames(busName, std::move(toplevels->nodes));
+                                     searchFrames(busName, std::move(toplevels->nodes),
+                                                  toplevels->completeness);
                                  }
                              });
                      }
                  });
 }
 
-void AtspiClient::searchFrames(const std::string& busName, std::vector<AccessibleNode> toplevels) {
+void AtspiClient::searchFrames(const std::string& busName, std::vector<AccessibleNode> toplevels,
+                               Completeness completeness) {
     const auto app = applications_.find(busName);
     if (app == applications_.end()) {
         return;
@@ -466,7 +476,7 @@ void AtspiClient::searchFrames(const std::string& busName, std::vector<Accessibl
         }
         if (const auto frame = matchFrame(toplevels, watch.query.surfaceSize)) {
             framesToWatches[*frame].push_back(id);
-        } else if (watch.application == busName) {
+        } else if (watch.application == busName && completeness == Completeness::Complete) {
             watch.application.clear();
             publish(id, watch, std::nullopt);
         }
@@ -480,7 +490,8 @@ void AtspiClient::searchFrames(const std::string& busName, std::vector<Accessibl
         const AccessibleNode frame = toplevels[static_cast<std::size_t>(frameIndex)];
         TitleBarSearch::start(
             *calls_, busName, frame,
-            [this, busName, frame, ids = ids, waiting](std::vector<AccessibleNode> tree) {
+            [this, busName, frame, ids = ids, waiting](std::vector<AccessibleNode> tree,
+                                                       Completeness treeCompleteness) {
                 if (stopping_) {
                     return;
                 }
@@ -492,7 +503,9 @@ void AtspiClient::searchFrames(const std::string& busName, std::vector<Accessibl
                     }
                     Watch& watch = it->second;
                     if (!button) {
-                        if (watch.application == busName) {
+                        // A window read only in part may have its button in the part not read.
+                        if (watch.application == busName &&
+                            treeCompleteness == Completeness::Complete) {
                             watch.application.clear();
                             publish(id, watch, std::nullopt);
                         }
@@ -563,7 +576,7 @@ void AtspiClient::resize(std::uint64_t id, platform::Size surface) {
 
 void AtspiClient::refresh(std::uint64_t id) {
     const auto it = watches_.find(id);
-    if (it == watches_.end() || it->second.recheck != nullptr) {
+    if (it == watches_.end() || it->second.recheck != nullptr || it->second.rechecking) {
         return;  // a read is on its way
     }
     Watch& watch = it->second;
@@ -585,10 +598,11 @@ void AtspiClient::unwatch(std::uint64_t id) {
 
 void AtspiClient::recheck(std::uint64_t id) {
     const auto it = watches_.find(id);
-    if (!calls_ || it == watches_.end() || it->second.buttonPath.empty()) {
+    if (!calls_ || it == watches_.end() || it->second.buttonPath.empty() || it->second.rechecking) {
         return;
     }
-    const Watch& watch = it->second;
+    Watch& watch = it->second;
+    watch.rechecking = true;
     struct Reads {
         std::optional<platform::Rect> frame;
         std::optional<platform::Rect> button;
@@ -604,11 +618,11 @@ void AtspiClient::recheck(std::uint64_t id) {
             return;
         }
         Watch& watch = found->second;
+        watch.rechecking = false;
         const std::string application = watch.application;
         if (!reads->frame || !reads->button) {
-            // The objects are gone: the window was rebuilt. Look again from the top.
-            watch.application.clear();
-            publish(id, watch, std::nullopt);
+            // The objects are gone (the window was rebuilt), or the application did not answer:
+            // look again from the top, which keeps what was found when there is no answer.
             search(application);
             return;
         }

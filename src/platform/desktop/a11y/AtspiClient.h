@@ -13,6 +13,7 @@
 #include "platform/desktop/a11y/AccessibleNode.h"
 #include "platform/desktop/a11y/BusCalls.h"
 #include "platform/desktop/a11y/CloseButtonLocation.h"
+#include "platform/desktop/a11y/TitleBarSearch.h"
 
 namespace wl::desktop::a11y {
 
@@ -61,8 +62,9 @@ private:
         std::string framePath;
         std::string buttonPath;
         std::optional<CloseButtonLocation> published;
-        GSource* recheck = nullptr;
+        GSource* recheck = nullptr;  // the next read of its extents, when one is due
         int recheckAttempts = 0;
+        bool rechecking = false;  // a read of its extents is waiting for its answers
     };
 
     // Connects to the bus at `address` (`which` names it in the failure's reason) and keeps the
@@ -79,7 +81,8 @@ private:
     void forgetApplication(const std::string& busName);
     void scheduleSearch(const std::string& busName);
     void search(const std::string& busName);
-    void searchFrames(const std::string& busName, std::vector<AccessibleNode> toplevels);
+    void searchFrames(const std::string& busName, std::vector<AccessibleNode> toplevels,
+                      Completeness completeness);
     void searchDone(const std::string& busName);
     // Searches every application with this pid; false when none is known.
     bool searchApplicationsOf(platform::Pid pid);

@@ -50,6 +50,8 @@ void TitleBarSearch::readChildrenOf(int index, bool expandFurther) {
                          for (const ObjectRef& child : *children) {
                              self->addChild(index, child, expandFurther);
                          }
+                     } else {
+                         self->completeness_ = Completeness::Partial;
                      }
                      self->settle();
                  });
@@ -64,7 +66,9 @@ void TitleBarSearch::addChild(int parent, const ObjectRef& child, bool expandFur
     readAccessible(
         calls_, child,
         [self = shared_from_this(), parent, expandFurther](std::optional<AccessibleNode> node) {
-            if (node && self->tree_.size() < kMaxObjects) {
+            if (!node) {
+                self->completeness_ = Completeness::Partial;
+            } else if (self->tree_.size() < kMaxObjects) {
                 node->extents.origin.x -= self->frameOrigin_.x;
                 node->extents.origin.y -= self->frameOrigin_.y;
                 node->parent = parent;
@@ -87,7 +91,7 @@ void TitleBarSearch::addChild(int parent, const ObjectRef& child, bool expandFur
 void TitleBarSearch::settle() {
     if (--waiting_ == 0 && done_) {
         auto done = std::move(done_);
-        done(std::move(tree_));
+        done(std::move(tree_), completeness_);
     }
 }
 

@@ -98,7 +98,7 @@ std::unique_ptr<ActivationScene> startActivationScene(int clientSide, int framed
         << R"({"isEnabled": true, "remoteConfigURL": "http://127.0.0.1:9/remote-config.json"})";
     scene->driver = std::make_unique<XDriver>(scene->session.display());
     auto gtkEnvironment = scene->session.environment();
-    gtkEnvironment["XDG_DATA_DIRS"] = kSystemDataDirs;
+    gtkEnvironment.erase("XDG_DATA_DIRS");  // GTK finds its schemas in the system's
     for (int i = 0; i < clientSide; ++i) {
         scene->clients.push_back(std::make_unique<ChildProcess>(
             std::vector<std::string>{WICKERLANE_CSD_GTK3_CLIENT, "--class",
@@ -132,7 +132,7 @@ std::unique_ptr<ActivationScene> startActivationScene(int clientSide, int framed
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         scene->delegate->monitorAllApps();
-        if (scene->delegate->observers.size() == scene->clients.size()) {
+        if (scene->delegate->observers->size() == scene->clients.size()) {
             break;
         }
         if (deadline.passed()) {
@@ -148,7 +148,7 @@ void BM_Rebuild(benchmark::State& state, ActivationScene* scene) {
         scene->delegate->monitorAllApps();
         QCoreApplication::processEvents();
     }
-    state.counters["registrations"] = static_cast<double>(scene->delegate->observers.size());
+    state.counters["registrations"] = static_cast<double>(scene->delegate->observers->size());
 }
 
 // The whole activation, with the work it queues; the delayed re-observations of earlier
@@ -160,7 +160,7 @@ void BM_Activation(benchmark::State& state, ActivationScene* scene) {
         scene->delegate->applicationActivated({applications[next++ % applications.size()]});
         QCoreApplication::processEvents();
     }
-    state.counters["registrations"] = static_cast<double>(scene->delegate->observers.size());
+    state.counters["registrations"] = static_cast<double>(scene->delegate->observers->size());
 }
 
 void runBenchmarks(benchmark::ConsoleReporter& reporter);

@@ -12,11 +12,6 @@
 namespace wl::test {
 namespace {
 
-
-bool killedBySigterm(const std::optional<ExitStatus>& status) {
-    return status && !status->exited && status->signal == SIGTERM;
-}
-
 bool hidden(FixtureClient& client) {
     return client.process->waitForLine("hidden " + hexId(client.windows.at(0))).has_value();
 }
@@ -86,7 +81,9 @@ TEST_P(ClientSideDecorations, MinimisingAnApplicationsOwnButtonOrAKeyboardCloseQ
 
     desktop_.barrier();
     const auto& lines = desktop_.wickerlane().lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kClickNotWithinBounds)), 2);
+    // The own button's click closed its window, so the press is judged, and lies outside the
+    // close button; a close whose last input was a key never reaches the judgement.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kClickNotWithinBounds)), 1);
     for (const char* name : {"Minimised", "OwnButton", "Keyboard"}) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), terminatedLine(name)), 0) << name;
     }

@@ -12,7 +12,7 @@ constexpr const char* kGtkFrameExtents = "_GTK_FRAME_EXTENTS";
 
 bool drawsOwnTitleBar(const WindowFacts& facts) {
     return (facts.kind == WindowKind::Normal || facts.kind == WindowKind::Dialog) &&
-           facts.pid > 0 && !hasFrameTitleBar(facts);
+           facts.owner.pid > 0 && !hasFrameTitleBar(facts);
 }
 
 xcb_atom_t internAtom(Connection& connection, const char* name) {
@@ -88,7 +88,7 @@ void ClientSideCloseButtons::track(const std::vector<const ManagedWindow*>& wind
         tracked = Tracked{window->instance, nullptr, std::nullopt, readClientShadow(window->id),
                           window->facts.clientArea.size};
         tracked.watch =
-            bus_.watch({window->facts.pid, tracked.surface},
+            bus_.watch({window->facts.owner.pid, tracked.surface},
                        [this, id = window->id, instance = window->instance](
                            std::optional<a11y::CloseButtonLocation> location) {
                            const auto found = tracked_.find(id);

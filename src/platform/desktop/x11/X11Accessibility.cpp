@@ -162,8 +162,8 @@ platform::AXError X11Accessibility::copyAttributeValue(const platform::ElementRe
             return platform::AXError::Failure;
         }
         const ManagedWindow* managed = windows_.find(button->window.id, button->window.instance);
-        const auto rect = managed != nullptr ? closeButtonRect(*managed, button->drawer)
-                                             : std::nullopt;
+        const auto rect =
+            managed != nullptr ? closeButtonRect(*managed, button->drawer) : std::nullopt;
         if (!rect) {
             return platform::AXError::Failure;
         }

@@ -87,7 +87,7 @@ FixtureClient DesktopHarness::startGtkFixture(
         "--class", wmClass};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto env = session_.environment();
-    env["XDG_DATA_DIRS"] = kSystemDataDirs;  // GTK's icons, MIME database and schemas
+    env.erase("XDG_DATA_DIRS");  // GTK finds its icons, MIME database and schemas in the system's
     for (const auto& [key, value] : environment) {
         env[key] = value;
     }

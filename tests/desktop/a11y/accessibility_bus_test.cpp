@@ -50,7 +50,7 @@ protected:
     }
 
     // The toolkit's own close button, relative to the window's surface.
-    test::ButtonRect toolkitButton(const FixtureClient& client, const std::string& which) {
+    test::ScreenRect toolkitButton(const FixtureClient& client, const std::string& which) {
         auto button = desktop_.gtkButton(client, which);
         const auto frame = desktop_.x().frameOf(client.windows.at(0)).value();
         button.x -= frame.x;
@@ -59,7 +59,7 @@ protected:
     }
 
     static platform::Rect placed(const CloseButtonLocation& location,
-                                 const test::FrameRect& frame) {
+                                 const test::ScreenRect& frame) {
         return buttonInSurface(location, {double(frame.width), double(frame.height)}, std::nullopt)
             .value_or(platform::Rect{});
     }
@@ -68,7 +68,7 @@ protected:
     WorkQueue queue_;
 };
 
-bool contains(const test::ButtonRect& outer, const platform::Rect& inner) {
+bool contains(const test::ScreenRect& outer, const platform::Rect& inner) {
     return outer.x <= inner.origin.x && outer.y <= inner.origin.y &&
            inner.origin.x + inner.size.width <= outer.x + outer.width &&
            inner.origin.y + inner.size.height <= outer.y + outer.height;

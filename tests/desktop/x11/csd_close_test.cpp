@@ -44,7 +44,7 @@ protected:
 
     void click(const FixtureClient& client, const std::string& button) {
         bringToFront(client);
-        const ButtonRect rect = desktop_.gtkButton(client, button);
+        const ScreenRect rect = desktop_.gtkButton(client, button);
         desktop_.x().clickLeft(rect.centerX(), rect.centerY());
     }
 
@@ -138,7 +138,7 @@ TEST(ClientSideDecorationsOnABusyDesktop, AnApplicationThatNeverAnswersDelaysNoO
     ASSERT_TRUE(desktop.waitForCloseButton("Answering"));
     desktop.x().requestActivate(answering.windows[0]);
     ASSERT_TRUE(desktop.x().waitForActive(answering.windows[0]));
-    const ButtonRect close = desktop.gtkButton(answering, "close");
+    const ScreenRect close = desktop.gtkButton(answering, "close");
     desktop.x().clickLeft(close.centerX(), close.centerY());
 
     EXPECT_TRUE(desktop.wickerlane().waitForLine(terminatedLine("Answering")));

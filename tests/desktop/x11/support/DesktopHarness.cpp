@@ -96,7 +96,7 @@ FixtureClient DesktopHarness::startGtkFixture(
     return client;
 }
 
-ButtonRect DesktopHarness::gtkButton(const FixtureClient& client, const std::string& which) {
+ScreenRect DesktopHarness::gtkButton(const FixtureClient& client, const std::string& which) {
     const std::string prefix = "button " + which + " ";
     const auto& lines = client.process->lines();
     const auto line = std::find_if(lines.rbegin(), lines.rend(),
@@ -105,7 +105,7 @@ ButtonRect DesktopHarness::gtkButton(const FixtureClient& client, const std::str
     if (line == lines.rend() || !window) {
         throw std::runtime_error("the fixture did not say where its " + which + " button is");
     }
-    ButtonRect button;
+    ScreenRect button;
     std::istringstream(line->substr(prefix.size())) >> button.x >> button.y >> button.width >>
         button.height;
     button.x += window->x;

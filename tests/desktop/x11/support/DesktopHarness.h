@@ -24,16 +24,6 @@ struct FixtureClient {
 enum class Toolkit { Gtk3, Gtk4 };
 const char* toolkitName(Toolkit toolkit);
 
-// A title-bar button of a GTK fixture, in root coordinates, as the toolkit lays it out.
-struct ButtonRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    int centerX() const { return x + width / 2; }
-    int centerY() const { return y + height / 2; }
-};
-
 // One private desktop with build/wickerlane running on it, and the means to drive it.
 class DesktopHarness {
 public:
@@ -70,7 +60,7 @@ public:
                                   const std::map<std::string, std::string>& environment = {});
     // Where the GTK fixture's title-bar button `which` ("close", "minimize", "end") lies now, from
     // the lines it wrote last and its window's position.
-    ButtonRect gtkButton(const FixtureClient& client, const std::string& which);
+    ScreenRect gtkButton(const FixtureClient& client, const std::string& which);
 
     // Waits for the line Wickerlane writes when it registers the application's close button.
     bool waitForObservation(const std::string& name);

@@ -158,23 +158,23 @@ bool XDriver::waitForActive(xcb_window_t client, const Deadline& deadline) {
         deadline);
 }
 
-std::optional<FrameRect> XDriver::frameOf(xcb_window_t client) {
+std::optional<ScreenRect> XDriver::frameOf(xcb_window_t client) {
     const auto extents = cardinals(client, atom("_NET_FRAME_EXTENTS"));
     auto* geometry =
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, client), nullptr);
     auto* position = xcb_translate_coordinates_reply(
         connection_, xcb_translate_coordinates(connection_, client, root_, 0, 0), nullptr);
-    std::optional<FrameRect> frame;
+    std::optional<ScreenRect> frame;
     if (extents && extents->size() == 4 && geometry && position) {
         const auto& e = *extents;
-        frame = FrameRect{position->dst_x - int(e[0]), position->dst_y - int(e[2]),
-                          geometry->width + int(e[0] + e[1]), geometry->height + int(e[2] + e[3])};
+        frame = ScreenRect{position->dst_x - int(e[0]), position->dst_y - int(e[2]),
+                           geometry->width + int(e[0] + e[1]), geometry->height + int(e[2] + e[3])};
     } else if (const auto topLevel = topLevelOf(client); topLevel && *topLevel != client) {
         auto* outer =
             xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, *topLevel), nullptr);
         if (outer != nullptr) {
-            frame = FrameRect{outer->x, outer->y, outer->width + 2 * outer->border_width,
-                              outer->height + 2 * outer->border_width};
+            frame = ScreenRect{outer->x, outer->y, outer->width + 2 * outer->border_width,
+                               outer->height + 2 * outer->border_width};
         }
         std::free(outer);
     }

@@ -114,7 +114,12 @@ TEST_F(AccessibilityBusTest, AResizedWindowsButtonFollowsItsEdge) {
     desktop_.x().requestResize(window, 520, 300);
     ASSERT_TRUE(desktop_.x().waitForSize(window, 520, 300));
     watched->watch->surfaceResized({520, 300});
-    ASSERT_TRUE(queue_.runUntil([&] { return watched->location != before; }));
+    // The button moves with the right edge; the frame's new size alone is a reading taken before
+    // the toolkit laid the title bar out again.
+    ASSERT_TRUE(queue_.runUntil([&] {
+        return watched->location &&
+               watched->location->buttonInFrame.origin.x != before.buttonInFrame.origin.x;
+    }));
 
     app.process->writeLine("where");
     ASSERT_TRUE(app.process->waitForLine(
@@ -123,6 +128,37 @@ TEST_F(AccessibilityBusTest, AResizedWindowsButtonFollowsItsEdge) {
     const auto frame = desktop_.x().frameOf(window).value();
     EXPECT_EQ(placed(*watched->location, frame).origin.x, button.x);
     EXPECT_EQ(watched->location->frameSize, (platform::Size{520, 300}));
+}
+
+// The toolkit rebuilds its window controls when their layout changes: the reader hears of it on
+// the bus (children removed and added, new ones shown) and reads the window again, with nothing
+// asked of it. The reader is the only one on the bus asking for events, so it must have started
+// the registry that hands its request to the applications.
+TEST_F(AccessibilityBusTest, ButtonsLaidOutAnewAreFollowedFromTheBusEvents) {
+    AccessibilityBus bus(queue_.poster(), [](const std::string&) {});
+    for (const Toolkit toolkit : {Toolkit::Gtk3, Toolkit::Gtk4}) {
+        SCOPED_TRACE(test::toolkitName(toolkit));
+        auto app =
+            desktop_.startGtkFixture(toolkit, std::string("Relaid") + test::toolkitName(toolkit));
+        auto watched = watch(bus, app);
+        ASSERT_TRUE(queue_.runUntil([&] { return watched->location.has_value(); }));
+        const auto frame = desktop_.x().frameOf(app.windows[0]).value();
+        ASSERT_GT(placed(*watched->location, frame).origin.x, frame.width / 2);
+
+        // The controls at the start, as some desktops set them for every application.
+        app.process->writeLine("layout close,minimize,maximize:");
+        ASSERT_TRUE(queue_.runUntil([&] {
+            return watched->location &&
+                   placed(*watched->location, frame).origin.x < frame.width / 2;
+        }));
+
+        app.process->writeLine("where");
+        ASSERT_TRUE(app.process->waitForLine(
+            [](const std::string& l) { return l.starts_with("button close"); }));
+        const auto button = toolkitButton(app, "close");
+        const auto found = placed(*watched->location, frame);
+        EXPECT_TRUE(contains(button, found)) << found.origin.x << "," << found.origin.y;
+    }
 }
 
 // The silent application's calls wait far longer than the test: were they in the way, the other

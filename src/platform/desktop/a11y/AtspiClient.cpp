@@ -223,27 +223,40 @@ void AtspiClient::followTheBus() {
               &AtspiClient::onStateChanged);
     subscribe(kDBusName, kDBusInterface, "NameOwnerChanged", kDBusPath,
               &AtspiClient::onNameOwnerChanged);
+    // The registry may not run yet: asking it for the events starts it, and the applications
+    // are listed once it answers.
     registerEvents();
-    listApplications();
 }
 
 void AtspiClient::registerEvents() {
+    // Applications send only the events someone asked the registry for. The registry is started
+    // on demand, like the bus: these requests must be allowed to start it (while it starts, the
+    // bus holds them for it), or no event would ever come from an application that joins later.
+    bool first = true;
     for (const char* event :
          {atspi::kChildrenChangedEvent, atspi::kShowingChangedEvent, atspi::kVisibleChangedEvent}) {
         // at-spi2-core 2.46 takes the event, the properties to send along, and which
         // application's events (all); earlier registries take the event alone.
-        calls_->call(atspi::kRegistryName, atspi::kRegistryPath, atspi::kRegistryInterface,
-                     "RegisterEvent",
-                     g_variant_new("(s@ass)", event, g_variant_new_strv(nullptr, 0), ""), "()",
-                     [this, event](GVariant* reply, const GError* error) {
-                         if (reply == nullptr && !stopping_ &&
-                             g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS)) {
-                             calls_->call(atspi::kRegistryName, atspi::kRegistryPath,
-                                          atspi::kRegistryInterface, "RegisterEvent",
-                                          g_variant_new("(s)", event), "()",
-                                          [](GVariant*, const GError*) {});
-                         }
-                     });
+        calls_->call(
+            atspi::kRegistryName, atspi::kRegistryPath, atspi::kRegistryInterface, "RegisterEvent",
+            g_variant_new("(s@ass)", event, g_variant_new_strv(nullptr, 0), ""), "()",
+            [this, event, first](GVariant* reply, const GError* error) {
+                if (stopping_) {
+                    return;
+                }
+                if (reply == nullptr &&
+                    g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS)) {
+                    calls_->call(
+                        atspi::kRegistryName, atspi::kRegistryPath, atspi::kRegistryInterface,
+                        "RegisterEvent", g_variant_new("(s)", event), "()",
+                        [](GVariant*, const GError*) {}, BusCalls::AutoStart::Yes);
+                }
+                if (first) {
+                    listApplications();
+                }
+            },
+            BusCalls::AutoStart::Yes);
+        first = false;
     }
 }
 
@@ -544,7 +557,19 @@ void AtspiClient::publish(std::uint64_t id, Watch& watch,
     if (watch.published != location) {
         watch.published = location;
         publish_(id, location);
+        if (location) {
+            scheduleConfirmation(id, watch);
+        }
     }
+}
+
+void AtspiClient::scheduleConfirmation(std::uint64_t id, Watch& watch) {
+    if (watch.buttonPath.empty() || watch.recheck != nullptr || watch.rechecking) {
+        return;  // a read is on its way
+    }
+    watch.recheckAttempts = 0;
+    watch.confirming = true;
+    scheduleRecheck(id);
 }
 
 // --- watches ---------------------------------------------------------------------------------
@@ -566,6 +591,7 @@ void AtspiClient::resize(std::uint64_t id, platform::Size surface) {
     Watch& watch = it->second;
     watch.query.surfaceSize = surface;
     watch.recheckAttempts = 0;
+    watch.confirming = false;
     cancelTimeout(watch.recheck);
     if (!watch.buttonPath.empty()) {
         recheck(id);
@@ -631,9 +657,11 @@ void AtspiClient::recheck(std::uint64_t id) {
             {{reads->button->origin.x - origin.x, reads->button->origin.y - origin.y},
              reads->button->size},
             reads->frame->size};
+        const bool confirming = std::exchange(watch.confirming, false);
+        // After a resize the frame must have taken a new size (or the surface's) to count.
         const bool settled =
             fitsSurface(location.frameSize, watch.query.surfaceSize) &&
-            (!watch.published || watch.published->frameSize != location.frameSize ||
+            (confirming || !watch.published || watch.published->frameSize != location.frameSize ||
              location.frameSize == watch.query.surfaceSize);
         if (settled) {
             publish(id, watch, location);

@@ -65,6 +65,7 @@ private:
         GSource* recheck = nullptr;  // the next read of its extents, when one is due
         int recheckAttempts = 0;
         bool rechecking = false;  // a read of its extents is waiting for its answers
+        bool confirming = false;  // the next read only confirms what was just published
     };
 
     // Connects to the bus at `address` (`which` names it in the failure's reason) and keeps the
@@ -90,6 +91,9 @@ private:
     void publish(std::uint64_t id, Watch& watch, std::optional<CloseButtonLocation> location);
     void recheck(std::uint64_t id);
     void scheduleRecheck(std::uint64_t id);
+    // Reads a new location once more a moment later: a toolkit lays a window out over a few
+    // frames, and a reading taken in between would stand until the next event.
+    void scheduleConfirmation(std::uint64_t id, Watch& watch);
 
     static void onChildrenChanged(GDBusConnection*, const gchar* sender, const gchar* path,
                                   const gchar*, const gchar*, GVariant*, gpointer self);

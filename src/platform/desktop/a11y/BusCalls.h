@@ -19,8 +19,8 @@ public:
     BusCalls(const BusCalls&) = delete;
     BusCalls& operator=(const BusCalls&) = delete;
 
-    // Whether a call may have the bus start the service it names (the accessibility bus itself is
-    // started that way); applications are never started by a call.
+    // Whether a call may have the bus start the service it names (the accessibility bus and its
+    // registry are started that way); applications are never started by a call.
     enum class AutoStart { No, Yes };
 
     // Calls `method` of `interface` on `path` at `destination`. `parameters` may be null or a

@@ -22,7 +22,12 @@ WICKERLANE_PACKAGES=(
   qt6-tools-dev qt6-l10n-tools librsvg2-bin lintian appstream
   # GNOME on Wayland: a headless GNOME Shell (with Xwayland for X11 clients), its settings
   gnome-shell xwayland dconf-cli dconf-service libglib2.0-bin
+  # client-side-decorated windows: the accessibility bus, GTK 3 and GTK 4 fixtures, a German run
+  dbus dbus-x11 at-spi2-core libatk-adaptor libgtk-3-dev libgtk-4-dev locales
 )
+
+# Locales the tests run their applications in, besides C.UTF-8.
+WICKERLANE_LOCALES=(de_DE.UTF-8)
 
 missing_packages() {
   local p
@@ -43,6 +48,28 @@ install_dependencies() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
 }
 
+# Generates the test locales that are missing (locale-gen with the ones named in /etc/locale.gen).
+generate_locales() {
+  local wanted missing=() sudo=""
+  for wanted in "${WICKERLANE_LOCALES[@]}"; do
+    # locale -a lists "de_DE.utf8" for "de_DE.UTF-8".
+    locale -a 2>/dev/null | grep -qix "${wanted%%.*}.utf8" || missing+=("$wanted")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Generating locales: ${missing[*]}"
+  for wanted in "${missing[@]}"; do
+    # Uncomment the line when it is there, add it otherwise.
+    if grep -q "^# *$wanted UTF-8" /etc/locale.gen; then
+      $sudo sed -i "s/^# *$wanted UTF-8/$wanted UTF-8/" /etc/locale.gen
+    elif ! grep -q "^$wanted UTF-8" /etc/locale.gen; then
+      echo "$wanted UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $sudo locale-gen
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   install_dependencies
+  generate_locales
 fi

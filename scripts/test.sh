@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/deps.sh
 install_dependencies
+generate_locales
 
 jobs=$(nproc)
 

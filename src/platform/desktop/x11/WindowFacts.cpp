@@ -298,19 +298,28 @@ bool namesThisHost(std::string_view machine, std::string_view host) {
     return m == h || m == "localhost" || (oneIsShort && firstLabel(m) == firstLabel(h));
 }
 
-std::optional<FrameExtents> readFrameExtents(Connection& connection, xcb_window_t window) {
+std::optional<std::array<std::uint32_t, 4>> readFourCardinals(Connection& connection,
+                                                              xcb_window_t window,
+                                                              xcb_atom_t property) {
     if (!connection.isConnected()) {
         return std::nullopt;
     }
     xcb_connection_t* c = connection.raw();
-    auto reply = take(xcb_get_property_reply(
-        c, getProperty(c, window, connection.ewmh()._NET_FRAME_EXTENTS, 4), nullptr));
+    auto reply = take(xcb_get_property_reply(c, getProperty(c, window, property, 4), nullptr));
     connection.afterReplyWait();
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) {
         return std::nullopt;
     }
     const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return FrameExtents{v[0], v[1], v[2], v[3]};
+    return std::array<std::uint32_t, 4>{v[0], v[1], v[2], v[3]};
+}
+
+std::optional<FrameExtents> readFrameExtents(Connection& connection, xcb_window_t window) {
+    const auto v = readFourCardinals(connection, window, connection.ewmh()._NET_FRAME_EXTENTS);
+    if (!v) {
+        return std::nullopt;
+    }
+    return FrameExtents{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
 }
 
 WindowKind readWindowKind(Connection& connection, xcb_window_t window) {

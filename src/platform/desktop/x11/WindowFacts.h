@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -69,6 +70,12 @@ std::optional<FrameExtents> readExtentsFromWindowTree(Connection& connection, xc
 
 // One window's _NET_FRAME_EXTENTS; none when unset or the window vanished.
 std::optional<FrameExtents> readFrameExtents(Connection& connection, xcb_window_t window);
+
+// A property of four 32-bit cardinals (left, right, top, bottom for the frame-extents kind); none
+// when unset, shorter, or the window vanished.
+std::optional<std::array<std::uint32_t, 4>> readFourCardinals(Connection& connection,
+                                                              xcb_window_t window,
+                                                              xcb_atom_t property);
 
 // One window's kind, read anew (after its _NET_WM_WINDOW_TYPE changed).
 WindowKind readWindowKind(Connection& connection, xcb_window_t window);

@@ -58,11 +58,13 @@ platform::AXValue pointValue(platform::Point point) {
 }  // namespace
 
 X11Accessibility::X11Accessibility(Connection& connection, ManagedWindows& windows,
+                                   ClientSideCloseButtons& clientSideButtons,
                                    InputTimeline& timeline, DesktopRunLoop& loop,
                                    platform::Output& output,
                                    std::optional<CloseButtonSide> sideOverride)
     : connection_(connection),
       windows_(windows),
+      clientSideButtons_(clientSideButtons),
       output_(output),
       sideOverride_(sideOverride),
       titleLayouts_([&connection] { return readOpenboxConfigFile(connection); }),
@@ -137,15 +139,16 @@ platform::AXError X11Accessibility::copyAttributeValue(const platform::ElementRe
             return platform::AXError::Success;
         }
         if (attribute == platform::kAXCloseButton) {
-            // A frame without a title bar, or a window manager that draws no close button, has
-            // none: success, but nothing.
-            const bool drawsCloseButton =
-                titleBarButtonsOf(windows_.windowManagerName()).kind !=
-                    TitleBarButtons::Kind::NoCloseButton &&
-                currentTitleLayout().kind != TitleLayout::Kind::NoCloseButton;
-            if (drawsCloseButton && managed->facts.extents && managed->facts.extents->top > 0) {
+            // A frame title bar without a close button, or no title bar at all and an application
+            // whose own button is not known (yet): success, but nothing.
+            if (hasFrameTitleBar(managed->facts)) {
+                if (frameDrawsCloseButton()) {
+                    out = platform::ElementRef(std::make_shared<CloseButtonElement>(
+                        window->window, CloseButtonDrawer::WindowManager));
+                }
+            } else if (clientSideButtons_.closeButtonRect(*managed)) {
                 out = platform::ElementRef(std::make_shared<CloseButtonElement>(
-                    window->window, CloseButtonDrawer::WindowManager));
+                    window->window, CloseButtonDrawer::Client));
             }
             return platform::AXError::Success;
         }
@@ -159,12 +162,8 @@ platform::AXError X11Accessibility::copyAttributeValue(const platform::ElementRe
             return platform::AXError::Failure;
         }
         const ManagedWindow* managed = windows_.find(button->window.id, button->window.instance);
-        if (managed == nullptr || !managed->facts.extents) {
-            return platform::AXError::Failure;
-        }
-        const auto rect = closeButtonRect(managed->facts.clientArea, *managed->facts.extents,
-                                          closeButtonSide(currentTitleLayout()),
-                                          titleBarButtonsOf(windows_.windowManagerName()));
+        const auto rect =
+            managed != nullptr ? closeButtonRect(*managed, button->drawer) : std::nullopt;
         if (!rect) {
             return platform::AXError::Failure;
         }
@@ -191,6 +190,25 @@ CloseButtonSide X11Accessibility::closeButtonSide(const TitleLayout& layout) con
         return *sideOverride_;
     }
     return layout.kind == TitleLayout::Kind::CloseButtonAt ? layout.side : CloseButtonSide::Right;
+}
+
+bool X11Accessibility::frameDrawsCloseButton() {
+    return titleBarButtonsOf(windows_.windowManagerName()).kind !=
+               TitleBarButtons::Kind::NoCloseButton &&
+           currentTitleLayout().kind != TitleLayout::Kind::NoCloseButton;
+}
+
+std::optional<platform::Rect> X11Accessibility::closeButtonRect(const ManagedWindow& window,
+                                                                CloseButtonDrawer drawer) {
+    if (drawer == CloseButtonDrawer::Client) {
+        return clientSideButtons_.closeButtonRect(window);
+    }
+    if (!hasFrameTitleBar(window.facts)) {
+        return std::nullopt;
+    }
+    return x11::closeButtonRect(window.facts.clientArea, *window.facts.extents,
+                                closeButtonSide(currentTitleLayout()),
+                                titleBarButtonsOf(windows_.windowManagerName()));
 }
 
 platform::AXError X11Accessibility::getPid(const platform::ElementRef& element,

@@ -8,6 +8,12 @@
 
 namespace wl::desktop::x11 {
 
+namespace {
+constexpr std::string_view kNeedsAccessibilityBus =
+    "Wickerlane needs the accessibility bus (AT-SPI) to watch the close buttons of windows that "
+    "draw their own title bar: ";
+}  // namespace
+
 X11Desktop::X11Desktop(DesktopRunLoop& loop, platform::Output& output, platform::Pid ownPid,
                        X11DesktopOptions options)
     : connection_(loop, std::move(options.onConnectionLost)),
@@ -19,7 +25,14 @@ X11Desktop::X11Desktop(DesktopRunLoop& loop, platform::Output& output, platform:
       windows_(connection_),
       timeline_(connection_, loop),
       eventMonitor_(timeline_, screens_, std::move(options.isOverOwnWindow)),
-      accessibility_(connection_, windows_, timeline_, loop, output, options.closeButtonSide),
+      accessibilityBus_(
+          [&loop](std::function<void()> work) { loop.dispatchAsync(std::move(work)); },
+          [&output](const std::string& reason) {
+              output.writeLine(std::string(kNeedsAccessibilityBus) + reason);
+          }),
+      clientSideButtons_(connection_, windows_, accessibilityBus_),
+      accessibility_(connection_, windows_, clientSideButtons_, timeline_, loop, output,
+                     options.closeButtonSide),
       workspace_(loop, windows_, std::move(options.namer), std::move(options.services),
                  signalPolicy_) {
     // Everyone who follows the windows is in place: read what is there, then follow the events.

@@ -7,7 +7,9 @@
 
 #include "platform/Output.h"
 #include "platform/desktop/DesktopRunLoop.h"
+#include "platform/desktop/a11y/AccessibilityBus.h"
 #include "platform/desktop/x11/ApplicationNaming.h"
+#include "platform/desktop/x11/ClientSideCloseButtons.h"
 #include "platform/desktop/x11/CloseButtonGeometry.h"
 #include "platform/desktop/x11/Connection.h"
 #include "platform/desktop/x11/InputTimeline.h"
@@ -54,6 +56,8 @@ private:
     ManagedWindows windows_;
     InputTimeline timeline_;
     X11EventMonitor eventMonitor_;
+    a11y::AccessibilityBus accessibilityBus_;
+    ClientSideCloseButtons clientSideButtons_;
     X11Accessibility accessibility_;
     X11Workspace workspace_;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -78,6 +79,45 @@ FixtureClient DesktopHarness::startFixture(std::vector<std::string> arguments, i
     std::vector<std::string> argv{WICKERLANE_FIXTURE_CLIENT, "--windows", std::to_string(windows)};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     FixtureClient client{std::make_unique<ChildProcess>(argv, session_.environment()), {}};
+    waitForMappedWindows(client, windows);
+    return client;
+}
+
+FixtureClient DesktopHarness::startGtkFixture(
+    Toolkit toolkit, const std::string& wmClass, std::vector<std::string> arguments,
+    const std::map<std::string, std::string>& environment) {
+    std::vector<std::string> argv{
+        toolkit == Toolkit::Gtk3 ? WICKERLANE_CSD_GTK3_CLIENT : WICKERLANE_CSD_GTK4_CLIENT,
+        "--class", wmClass};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    auto env = session_.environment();
+    env.erase("XDG_DATA_DIRS");  // GTK finds its icons, MIME database and schemas in the system's
+    for (const auto& [key, value] : environment) {
+        env[key] = value;
+    }
+    FixtureClient client{std::make_unique<ChildProcess>(argv, env), {}};
+    waitForMappedWindows(client, 1);
+    return client;
+}
+
+ScreenRect DesktopHarness::gtkButton(const FixtureClient& client, const std::string& which) {
+    const std::string prefix = "button " + which + " ";
+    const auto& lines = client.process->lines();
+    const auto line = std::find_if(lines.rbegin(), lines.rend(),
+                                   [&](const std::string& l) { return l.starts_with(prefix); });
+    const auto window = driver_->frameOf(client.windows.at(0));
+    if (line == lines.rend() || !window) {
+        throw std::runtime_error("the fixture did not say where its " + which + " button is");
+    }
+    ScreenRect button;
+    std::istringstream(line->substr(prefix.size())) >> button.x >> button.y >> button.width >>
+        button.height;
+    button.x += window->x;
+    button.y += window->y;
+    return button;
+}
+
+void DesktopHarness::waitForMappedWindows(FixtureClient& client, int windows) {
     for (int i = 0; i < windows; ++i) {
         const auto line = client.process->waitForLine(
             [](const std::string& l) { return l.starts_with("mapped "); });
@@ -92,7 +132,6 @@ FixtureClient DesktopHarness::startFixture(std::vector<std::string> arguments, i
             throw std::runtime_error("the window manager did not manage the fixture's window");
         }
     }
-    return client;
 }
 
 FixtureClient DesktopHarness::startClient(std::vector<std::string> argv) {
@@ -109,6 +148,22 @@ FixtureClient DesktopHarness::startClient(std::vector<std::string> argv) {
 
 bool DesktopHarness::waitForObservation(const std::string& name) {
     return wickerlane_->waitForLine(observingLine(name)).has_value();
+}
+
+bool DesktopHarness::waitForCloseButton(const std::string& name) {
+    const std::string observing = observingLine(name);
+    const std::string missing = noCloseButtonLine(name);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        // After a barrier every line of the rebuilds before it has been written.
+        barrier();
+        const auto& lines = wickerlane_->lines();
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i] == observing && lines[i + 1] != missing) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void DesktopHarness::barrier() {
@@ -183,6 +238,14 @@ bool killedBySigterm(const std::optional<ExitStatus>& status) {
 bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return line.starts_with(prefix); });
+}
+
+std::string noCloseButtonLine(const std::string& name) {
+    return "WARNING: Could not find close button for app '" + name + "'";
+}
+
+const char* toolkitName(Toolkit toolkit) {
+    return toolkit == Toolkit::Gtk3 ? "Gtk3" : "Gtk4";
 }
 
 std::string hexId(xcb_window_t window) {

@@ -21,6 +21,10 @@ struct FixtureClient {
     std::vector<xcb_window_t> windows;
 };
 
+// The GTK fixture applications whose one window draws its own title bar.
+enum class Toolkit { Gtk3, Gtk4 };
+const char* toolkitName(Toolkit toolkit);
+
 // One private desktop with build/wickerlane running on it, and the means to drive it.
 class DesktopHarness {
 public:
@@ -50,9 +54,21 @@ public:
     FixtureClient startFixture(std::vector<std::string> arguments = {}, int windows = 1);
     // Starts any X client whose one window has WM_CLASS class `wmClass`, and waits until managed.
     FixtureClient startClient(std::vector<std::string> argv);
+    // Starts a GTK fixture (class `wmClass`) with `environment` added to the desktop's, and waits
+    // until its window is managed.
+    FixtureClient startGtkFixture(Toolkit toolkit, const std::string& wmClass,
+                                  std::vector<std::string> arguments = {},
+                                  const std::map<std::string, std::string>& environment = {});
+    // Where the GTK fixture's title-bar button `which` ("close", "minimize", "end") lies now, from
+    // the lines it wrote last and its window's position.
+    ScreenRect gtkButton(const FixtureClient& client, const std::string& which);
 
     // Waits for the line Wickerlane writes when it registers the application's close button.
     bool waitForObservation(const std::string& name);
+    // Until a rebuild registers the close button of `name`: an observation that is not followed
+    // by "Could not find close button" (a window that draws its own title bar has its button
+    // once the accessibility bus told where it is). Brings rebuilds by barriers.
+    bool waitForCloseButton(const std::string& name);
     // Proof that Wickerlane has handled every X event caused so far: a new client appears after
     // them, and Wickerlane observes it (it is activated, so all observers are rebuilt).
     void barrier();
@@ -71,6 +87,8 @@ private:
     XSession session_;
     std::unique_ptr<XDriver> driver_;
     std::unique_ptr<ChildProcess> wickerlane_;
+    void waitForMappedWindows(FixtureClient& client, int windows);
+
     FixtureClient sentinel_;
     std::vector<FixtureClient> markers_;
 };
@@ -83,6 +101,7 @@ void writeTestSettings(const std::filesystem::path& configHome, const nlohmann::
 std::string observingLine(const std::string& name);
 std::string terminatedLine(const std::string& name);
 std::string callbackPrefix(const std::string& name);
+std::string noCloseButtonLine(const std::string& name);
 inline constexpr const char* kClickNotWithinBounds = "DEBUG: Click not within bounds";
 // Whether a child ended by SIGTERM, as Wickerlane asks applications to quit.
 bool killedBySigterm(const std::optional<ExitStatus>& status);

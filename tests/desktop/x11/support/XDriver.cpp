@@ -147,23 +147,34 @@ bool XDriver::waitForIcccmState(xcb_window_t client, std::uint32_t state,
         deadline);
 }
 
-std::optional<FrameRect> XDriver::frameOf(xcb_window_t client) {
+bool XDriver::waitForActive(xcb_window_t client, const Deadline& deadline) {
+    const xcb_atom_t active = atom("_NET_ACTIVE_WINDOW");
+    watchRoot();
+    return waitUntil(
+        [&] {
+            const auto values = cardinals(root_, active);
+            return values && !values->empty() && values->front() == client;
+        },
+        deadline);
+}
+
+std::optional<ScreenRect> XDriver::frameOf(xcb_window_t client) {
     const auto extents = cardinals(client, atom("_NET_FRAME_EXTENTS"));
     auto* geometry =
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, client), nullptr);
     auto* position = xcb_translate_coordinates_reply(
         connection_, xcb_translate_coordinates(connection_, client, root_, 0, 0), nullptr);
-    std::optional<FrameRect> frame;
+    std::optional<ScreenRect> frame;
     if (extents && extents->size() == 4 && geometry && position) {
         const auto& e = *extents;
-        frame = FrameRect{position->dst_x - int(e[0]), position->dst_y - int(e[2]),
-                          geometry->width + int(e[0] + e[1]), geometry->height + int(e[2] + e[3])};
+        frame = ScreenRect{position->dst_x - int(e[0]), position->dst_y - int(e[2]),
+                           geometry->width + int(e[0] + e[1]), geometry->height + int(e[2] + e[3])};
     } else if (const auto topLevel = topLevelOf(client); topLevel && *topLevel != client) {
         auto* outer =
             xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, *topLevel), nullptr);
         if (outer != nullptr) {
-            frame = FrameRect{outer->x, outer->y, outer->width + 2 * outer->border_width,
-                              outer->height + 2 * outer->border_width};
+            frame = ScreenRect{outer->x, outer->y, outer->width + 2 * outer->border_width,
+                               outer->height + 2 * outer->border_width};
         }
         std::free(outer);
     }
@@ -300,6 +311,28 @@ void XDriver::requestMove(xcb_window_t client, int x, int y) {
     const std::uint32_t flags = (1u << 8) | (1u << 9) | (2u << 12);
     sendToRoot(client, atom("_NET_MOVERESIZE_WINDOW"), flags, static_cast<std::uint32_t>(x),
                static_cast<std::uint32_t>(y));
+}
+
+void XDriver::requestResize(xcb_window_t client, int width, int height) {
+    // Width and height given, source a pager.
+    const std::uint32_t flags = (1u << 10) | (1u << 11) | (2u << 12);
+    sendToRoot(client, atom("_NET_MOVERESIZE_WINDOW"), flags, 0, 0,
+               static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+}
+
+bool XDriver::waitForSize(xcb_window_t client, int width, int height, const Deadline& deadline) {
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, client, XCB_CW_EVENT_MASK, &mask);
+    return waitUntil(
+        [&] {
+            auto* geometry =
+                xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, client), nullptr);
+            const bool done =
+                geometry != nullptr && geometry->width == width && geometry->height == height;
+            std::free(geometry);
+            return done;
+        },
+        deadline);
 }
 
 }  // namespace wl::test

@@ -13,12 +13,15 @@
 
 namespace wl::test {
 
-struct FrameRect {
+// A rectangle in root coordinates (origin top-left): a frame, a button.
+struct ScreenRect {
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
     int right() const { return x + width; }
+    int centerX() const { return x + width / 2; }
+    int centerY() const { return y + height / 2; }
 };
 
 // The test's own hands and eyes on the X server: XTEST input, EWMH requests as a pager sends them,
@@ -48,13 +51,15 @@ public:
     // Until WM_STATE of `client` holds `state` (1 normal, 3 iconic).
     bool waitForIcccmState(xcb_window_t client, std::uint32_t state,
                            const Deadline& deadline = Deadline());
+    // Until `client` is the active window (_NET_ACTIVE_WINDOW).
+    bool waitForActive(xcb_window_t client, const Deadline& deadline = Deadline());
     // Until `client`'s frame lies at (x, y).
     bool waitForFrameAt(xcb_window_t client, int x, int y, const Deadline& deadline = Deadline());
 
     std::vector<xcb_window_t> clientList();
     // The frame around `client` in root coordinates: client area plus _NET_FRAME_EXTENTS, else the
     // geometry of the window manager's frame window around it.
-    std::optional<FrameRect> frameOf(xcb_window_t client);
+    std::optional<ScreenRect> frameOf(xcb_window_t client);
     // A point at `dx`, `dy` from the top-right corner of `client`'s frame (dx negative: inside).
     std::optional<std::pair<int, int>> fromFrameTopRight(xcb_window_t client, int dx, int dy);
     // The middle of Openbox's close button: 12x12 at frame_right-17, frame_top+4.
@@ -72,6 +77,10 @@ public:
     void requestClose(xcb_window_t client);
     void requestIconify(xcb_window_t client);
     void requestMove(xcb_window_t client, int x, int y);
+    void requestResize(xcb_window_t client, int width, int height);
+    // Until `client`'s own size is width x height.
+    bool waitForSize(xcb_window_t client, int width, int height,
+                     const Deadline& deadline = Deadline());
     void requestActivate(xcb_window_t client);
 
     // A round trip: everything sent before has been processed by the server.

@@ -102,12 +102,19 @@ XSession::XSession(WindowManager windowManager, std::vector<std::string> serverA
 }
 
 void XSession::startSessionBus() {
+    if (sessionBus_) {
+        return;
+    }
     // The window managers of the big desktops find their settings and shortcut services there.
+    // What it starts (the accessibility bus's launcher reads its GSettings schemas) needs the
+    // system's data directories.
+    auto busEnvironment = environment();
+    busEnvironment.erase("XDG_DATA_DIRS");
     sessionBus_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
                                  "--address=unix:path=" + (home_ / "bus").string(),
                                  "--print-address"},
-        environment(), ChildProcess::Stderr::Capture);
+        busEnvironment, ChildProcess::Stderr::Capture);
     const auto address = sessionBus_->waitForLine([](const std::string&) { return true; });
     if (!address) {
         throw std::runtime_error("the session bus did not start");

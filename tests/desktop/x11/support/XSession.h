@@ -35,12 +35,16 @@ public:
     // The environment for programs on this desktop: nothing inherited but PATH.
     std::map<std::string, std::string> environment() const;
 
+    // Gives the desktop a session bus of its own, which starts the accessibility bus when a program
+    // asks for it; programs started afterwards find it in their environment. Without it, programs
+    // on this desktop have no session bus. Does nothing when the desktop has one already.
+    void startSessionBus();
+
     // Ends the X server (the display goes away under its clients).
     void stopXServer();
 
 private:
     void startOpenbox();
-    void startSessionBus();
     void startWindowManager(WindowManager windowManager);
     // Until the window manager has taken a window of ours into its care (WM_STATE set).
     void waitUntilManaging();

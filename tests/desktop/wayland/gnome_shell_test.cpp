@@ -210,6 +210,66 @@ TEST_F(GnomeShellTest, TheIconInTheTopBarOpensTheMenuBelowItAndAPressElsewhereCl
     desktop_.shell().waitForOwnerAt(menuX, menuY, 0);
 }
 
+// Wayland clients that draw their own title bar: their close button comes from the
+// accessibility bus. The fixtures only hide their window when it is closed.
+class OwnTitleBars : public GnomeShellTest, public ::testing::WithParamInterface<Toolkit> {
+protected:
+    // A fixture whose close button Wickerlane has registered.
+    ShellClient start(const std::string& appId) {
+        ShellClient app = desktop_.startGtkFixture(GetParam(), appId);
+        if (!desktop_.waitForCloseButton(appId)) {
+            throw std::runtime_error("Wickerlane never registered the close button of " + appId);
+        }
+        return app;
+    }
+
+    void clickButton(const ShellClient& app, const std::string& which) {
+        const auto [x, y] = desktop_.gtkButtonCenter(app, which);
+        desktop_.shell().waitForWindowAt(x, y, desktop_.windowOf(app).id);
+        desktop_.shell().click(x, y);
+    }
+
+    static bool isHiddenLine(const std::string& line) { return line.starts_with("hidden "); }
+};
+
+TEST_P(OwnTitleBars, ItsOwnCloseButtonQuitsTheApplication) {
+    desktop_.startWickerlane();
+    ShellClient app = start("HeaderBar");
+    desktop_.shell().screenshot(std::string(WICKERLANE_ARTIFACT_DIR) + "/gnome-own-title-bar-" +
+                                toolkitName(GetParam()) + ".png");
+
+    clickButton(app, "close");
+
+    EXPECT_TRUE(app.process->waitForLine(isHiddenLine));
+    ASSERT_TRUE(desktop_.wickerlane().waitForLine(terminatedLine("HeaderBar")));
+    EXPECT_TRUE(killedBySigterm(app.process->waitForExit()));
+}
+
+TEST_P(OwnTitleBars, MinimisingOrAKeyboardCloseQuitsNothing) {
+    desktop_.startWickerlane();
+    ShellClient minimised = start("Minimised");
+    clickButton(minimised, "minimize");
+    const auto id = desktop_.windowOf(minimised).id;
+    ASSERT_TRUE(desktop_.session().bus().waitUntil([&] { return desktop_.shell().isMinimized(id); },
+                                                   desktop::wayland::kWatcherInterface,
+                                                   "FocusWindowChanged"));
+
+    // A press inside the window, then Alt+F4.
+    ShellClient keyboard = start("Keyboard");
+    click(keyboard, PlaceInWindow::Content);
+    desktop_.shell().pressCombination(kAltL, kF4);
+    ASSERT_TRUE(keyboard.process->waitForLine(isHiddenLine));
+    desktop_.barrier();
+
+    EXPECT_TRUE(minimised.process->isRunning());
+    EXPECT_TRUE(keyboard.process->isRunning());
+    EXPECT_FALSE(
+        wrote([](const std::string& line) { return line.starts_with("DEBUG: Terminated"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gtk, OwnTitleBars, ::testing::Values(Toolkit::Gtk3, Toolkit::Gtk4),
+                         [](const auto& info) { return std::string(toolkitName(info.param)); });
+
 // The extension switched off for one test, and on again whatever the test did.
 class ExtensionSwitchedOff {
 public:

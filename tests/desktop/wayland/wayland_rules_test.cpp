@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/desktop/wayland/AccessibleCloseButtons.h"
 #include "platform/desktop/wayland/CloseButtonLocator.h"
 #include "platform/desktop/wayland/LastClick.h"
 #include "platform/desktop/wayland/WindowWatcherProtocol.h"
@@ -135,12 +136,12 @@ TEST(WindowWatcherProtocol, PressesAndClosesCarryTheirSerials) {
     EXPECT_EQ(parsedClosing->time, 2100us);
 }
 
-class FakeClientSideButtons final : public ClientSideCloseButtons {
+class FakeClientDrawnButtons final : public ClientDrawnCloseButtons {
 public:
-    std::vector<ClientSideCloseButton> closeButtonsOf(platform::Pid pid) override {
-        return pid == 42 ? buttons : std::vector<ClientSideCloseButton>{};
+    std::optional<platform::Rect> closeButtonOf(const ShellWindow& window) override {
+        return window.pid == 42 ? button : std::nullopt;
     }
-    std::vector<ClientSideCloseButton> buttons;
+    std::optional<platform::Rect> button;
 };
 
 class CloseButtonLocatorTest : public ::testing::Test {
@@ -173,19 +174,34 @@ TEST_F(CloseButtonLocatorTest, MutterFramesHaveTheButtonInTheTitleBarSquareAtThe
     EXPECT_EQ(locator.closeButtonOf(window(false)), std::nullopt);
 }
 
-TEST_F(CloseButtonLocatorTest, OwnCloseButtonsArePlacedOnTheRectangleOfTheSizeTheToolkitReports) {
-    FakeClientSideButtons clientSide;
+TEST_F(CloseButtonLocatorTest, WindowsThatDrawTheirOwnTitleBarAskTheAccessibilityReader) {
+    FakeClientDrawnButtons clientSide;
     CloseButtonLocator locator(std::nullopt, &clientSide);
-    const ShellWindow drawsItsOwn = window(false);
+    EXPECT_EQ(locator.closeButtonOf(window(false)), std::nullopt);
+    clientSide.button = platform::Rect{{197, 43}, {24, 24}};
+    EXPECT_EQ(locator.closeButtonOf(window(false)), clientSide.button);
+    // A frame of the compositor's is never the application's to report.
+    EXPECT_NE(locator.closeButtonOf(window(true)), clientSide.button);
+}
 
-    // GTK 4 reports the frame's size, GTK 3 the buffer's (its shadows included).
-    clientSide.buttons = {{{200, 187}, {{160, 6}, {24, 24}}}};
-    EXPECT_EQ(locator.closeButtonOf(drawsItsOwn), (platform::Rect{{197, 43}, {24, 24}}));
-    clientSide.buttons = {{{220, 205}, {{170, 14}, {24, 24}}}};
-    EXPECT_EQ(locator.closeButtonOf(drawsItsOwn), (platform::Rect{{197, 43}, {24, 24}}));
-    // A window of another size is another window.
-    clientSide.buttons = {{{640, 480}, {{600, 6}, {24, 24}}}};
-    EXPECT_EQ(locator.closeButtonOf(drawsItsOwn), std::nullopt);
+TEST_F(CloseButtonLocatorTest, OwnCloseButtonsArePlacedInsideTheBufferByTheShadowTheFrameLeaves) {
+    // The buffer holds a client-side shadow of 10/10/8/10 px around the frame.
+    const ShellWindow drawsItsOwn = window(false);
+    struct Case {
+        const char* toolkit;
+        a11y::CloseButtonLocation location;
+        std::optional<platform::Rect> onDesktop;
+    };
+    const Case cases[] = {
+        // GTK 4 reports the frame as its accessible frame, GTK 3 the whole buffer.
+        {"GTK 4", {{{160, 6}, {24, 24}}, {200, 187}}, platform::Rect{{197, 43}, {24, 24}}},
+        {"GTK 3", {{{170, 14}, {24, 24}}, {220, 205}}, platform::Rect{{197, 43}, {24, 24}}},
+        // Read while the window had another size: nothing until it is read again.
+        {"stale", {{{600, 6}, {24, 24}}, {640, 480}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(closeButtonOnDesktop(c.location, drawsItsOwn), c.onDesktop) << c.toolkit;
+    }
 }
 
 }  // namespace

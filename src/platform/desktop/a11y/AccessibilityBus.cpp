@@ -88,4 +88,10 @@ std::unique_ptr<CloseButtonWatch> AccessibilityBus::watch(const WindowQuery& que
     return std::make_unique<Watch>(id, callerSide_, *thread_);
 }
 
+std::string unavailableLine(const std::string& reason) {
+    return "Wickerlane needs the accessibility bus (AT-SPI) to watch the close buttons of windows "
+           "that draw their own title bar: " +
+           reason;
+}
+
 }  // namespace wl::desktop::a11y

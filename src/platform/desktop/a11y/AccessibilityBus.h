@@ -76,4 +76,8 @@ private:
     std::unique_ptr<BusThread> thread_;
 };
 
+// The line that tells the user why the close buttons of windows that draw their own title bar go
+// unwatched: `reason` is what the bus's Unavailable handler was told.
+std::string unavailableLine(const std::string& reason);
+
 }  // namespace wl::desktop::a11y

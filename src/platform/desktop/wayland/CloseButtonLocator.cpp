@@ -18,7 +18,10 @@ std::uint32_t pixelsBetween(double outer, double inner) {
 }  // namespace
 
 std::optional<platform::Rect> CloseButtonLocator::closeButtonOf(const ShellWindow& window) {
-    return window.decorated ? inCompositorFrame(window) : drawnByClient(window);
+    if (window.decorated) {
+        return inCompositorFrame(window);
+    }
+    return clientSide_ != nullptr ? clientSide_->closeButtonOf(window) : std::nullopt;
 }
 
 std::optional<platform::Rect> CloseButtonLocator::inCompositorFrame(const ShellWindow& window) {
@@ -40,23 +43,6 @@ std::optional<platform::Rect> CloseButtonLocator::inCompositorFrame(const ShellW
     extents.bottom =
         pixelsBetween(client.origin.y + client.size.height, frame.origin.y + frame.size.height);
     return x11::closeButtonRect(client, extents, side, x11::titleBarButtonsOf(kWindowManager));
-}
-
-std::optional<platform::Rect> CloseButtonLocator::drawnByClient(const ShellWindow& window) const {
-    if (clientSide_ == nullptr) {
-        return std::nullopt;
-    }
-    for (const ClientSideCloseButton& found : clientSide_->closeButtonsOf(window.pid)) {
-        const platform::Rect* relativeTo = found.windowSize == window.frame.size    ? &window.frame
-                                           : found.windowSize == window.buffer.size ? &window.buffer
-                                                                                    : nullptr;
-        if (relativeTo != nullptr) {
-            return platform::Rect{{relativeTo->origin.x + found.button.origin.x,
-                                   relativeTo->origin.y + found.button.origin.y},
-                                  found.button.size};
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace wl::desktop::wayland

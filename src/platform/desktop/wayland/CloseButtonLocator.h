@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "platform/Geometry.h"
-#include "platform/desktop/ClientSideCloseButtons.h"
+#include "platform/desktop/wayland/ClientDrawnCloseButtons.h"
 #include "platform/desktop/wayland/ShellWindow.h"
 #include "platform/desktop/x11/CloseButtonGeometry.h"
 #include "platform/desktop/x11/TitleLayoutSettings.h"
@@ -14,14 +14,12 @@ namespace wl::desktop::wayland {
 // - in a frame Mutter draws (X11 windows under Xwayland), exactly as on X11 under Mutter: the
 //   measured button of its theme, at the end the GNOME button layout names ("closeButtonSide"
 //   overrides), else the square at that end of the title bar (client top minus frame top);
-// - in a title bar the application draws, where its accessibility tree puts it, relative to the
-//   window rectangle whose size the tree reports (GTK 4: the frame; GTK 3: the buffer, shadows
-//   included).
+// - in a title bar the application draws, where its accessibility tree puts it.
 class CloseButtonLocator {
 public:
     // `clientSide` may be null: then only compositor frames have known close buttons.
     CloseButtonLocator(std::optional<x11::CloseButtonSide> sideOverride,
-                       ClientSideCloseButtons* clientSide)
+                       ClientDrawnCloseButtons* clientSide)
         : sideOverride_(sideOverride), clientSide_(clientSide) {}
 
     // None when the window has no close button, or when where it is is not known (yet).
@@ -29,10 +27,9 @@ public:
 
 private:
     std::optional<platform::Rect> inCompositorFrame(const ShellWindow& window);
-    std::optional<platform::Rect> drawnByClient(const ShellWindow& window) const;
 
     std::optional<x11::CloseButtonSide> sideOverride_;
-    ClientSideCloseButtons* clientSide_;
+    ClientDrawnCloseButtons* clientSide_;
     x11::TitleLayoutSettings layouts_{nullptr};
 };
 

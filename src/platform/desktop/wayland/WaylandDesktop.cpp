@@ -6,7 +6,13 @@ namespace wl::desktop::wayland {
 
 WaylandDesktop::WaylandDesktop(DesktopRunLoop& loop, platform::Output& output, platform::Pid ownPid,
                                platform::Pid compositorPid, WaylandDesktopOptions options)
-    : locator_(options.closeButtonSide, options.clientSideCloseButtons),
+    : accessibilityBus_(
+          [&loop](std::function<void()> work) { loop.dispatchAsync(std::move(work)); },
+          [&output](const std::string& reason) {
+              output.writeLine(a11y::unavailableLine(reason));
+          }),
+      clientSideButtons_(accessibilityBus_),
+      locator_(options.closeButtonSide, &clientSideButtons_),
       screens_(loop),
       eventMonitor_(loop, screens_),
       accessibility_(windows_, loop, output, locator_, [this] { return missingForWatching(); }),
@@ -48,6 +54,7 @@ std::optional<std::string> WaylandDesktop::missingForWatching() const {
 void WaylandDesktop::connected(const ShellSnapshot& snapshot) {
     windows_.reset(snapshot.windows);
     accessibility_.registrations().clear();
+    clientSideButtons_.clear();
     screens_.sizeChanged(snapshot.desktopSize);
     focusWindow_ = snapshot.focusWindow;
     for (const auto& [id, window] : windows_.all()) {
@@ -59,15 +66,20 @@ void WaylandDesktop::disconnected() {
     // The windows did not close; Wickerlane only lost sight of them.
     windows_.clear();
     accessibility_.registrations().clear();
+    clientSideButtons_.clear();
 }
 
 void WaylandDesktop::windowChanged(const ShellWindow& window) {
     if (windows_.update(window)) {
         windowShown(window);
+    } else {
+        // Moved or resized: a new size lays its own title bar out anew.
+        clientSideButtons_.windowChanged(window);
     }
 }
 
 void WaylandDesktop::windowShown(const ShellWindow& window) {
+    clientSideButtons_.windowChanged(window);
     accessibility_.registrations().windowShown(window.id);
     workspace_.windowShown(window);
     if (window.id == focusWindow_) {
@@ -78,6 +90,7 @@ void WaylandDesktop::windowShown(const ShellWindow& window) {
 void WaylandDesktop::windowClosing(const WindowClosing& closing) {
     const bool byClick = lastClick_.closed(closing.window, closing.inputSerial, closing.time);
     windows_.remove(closing.window);
+    clientSideButtons_.windowGone(closing.window);
     accessibility_.registrations().windowGone(
         closing.window,
         byClick ? CloseRegistrations::Cause::Click : CloseRegistrations::Cause::Other);

@@ -9,8 +9,9 @@
 
 #include "platform/Output.h"
 #include "platform/Subscription.h"
-#include "platform/desktop/ClientSideCloseButtons.h"
 #include "platform/desktop/DesktopRunLoop.h"
+#include "platform/desktop/a11y/AccessibilityBus.h"
+#include "platform/desktop/wayland/AccessibleCloseButtons.h"
 #include "platform/desktop/wayland/CloseButtonLocator.h"
 #include "platform/desktop/wayland/LastClick.h"
 #include "platform/desktop/wayland/ShellEvents.h"
@@ -31,9 +32,6 @@ struct WaylandDesktopOptions {
     // The user's choice of the close button's end for frames the compositor draws; none: GNOME's
     // button layout decides.
     std::optional<x11::CloseButtonSide> closeButtonSide;
-    // Where applications draw their own close buttons; may be null (then only windows framed by
-    // the compositor have close buttons Wickerlane can place).
-    ClientSideCloseButtons* clientSideCloseButtons = nullptr;
 };
 
 // A GNOME session on Wayland, seen through Wickerlane's GNOME Shell extension: the windows, the
@@ -80,6 +78,9 @@ private:
     // once it is shown.
     WindowId focusWindow_ = 0;
     LastClick lastClick_;
+    // Where windows that draw their own title bar have their close button.
+    a11y::AccessibilityBus accessibilityBus_;
+    AccessibleCloseButtons clientSideButtons_;
     CloseButtonLocator locator_;
     WaylandScreens screens_;
     WaylandEventMonitor eventMonitor_;

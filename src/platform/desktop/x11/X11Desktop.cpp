@@ -8,12 +8,6 @@
 
 namespace wl::desktop::x11 {
 
-namespace {
-constexpr std::string_view kNeedsAccessibilityBus =
-    "Wickerlane needs the accessibility bus (AT-SPI) to watch the close buttons of windows that "
-    "draw their own title bar: ";
-}  // namespace
-
 X11Desktop::X11Desktop(DesktopRunLoop& loop, platform::Output& output, platform::Pid ownPid,
                        X11DesktopOptions options)
     : connection_(loop, std::move(options.onConnectionLost)),
@@ -28,7 +22,7 @@ X11Desktop::X11Desktop(DesktopRunLoop& loop, platform::Output& output, platform:
       accessibilityBus_(
           [&loop](std::function<void()> work) { loop.dispatchAsync(std::move(work)); },
           [&output](const std::string& reason) {
-              output.writeLine(std::string(kNeedsAccessibilityBus) + reason);
+              output.writeLine(a11y::unavailableLine(reason));
           }),
       clientSideButtons_(connection_, windows_, accessibilityBus_),
       accessibility_(connection_, windows_, clientSideButtons_, timeline_, loop, output,

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/desktop/wayland/WindowWatcherProtocol.h"
@@ -68,19 +70,47 @@ void GnomeDesktop::startWickerlane() {
 ShellClient GnomeDesktop::startX11Fixture(std::vector<std::string> arguments) {
     std::vector<std::string> argv{WICKERLANE_FIXTURE_CLIENT};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ShellClient client{std::make_unique<ChildProcess>(argv, session_.environment())};
+    return shown(ShellClient{std::make_unique<ChildProcess>(argv, session_.environment())});
+}
+
+ShellClient GnomeDesktop::startGtkFixture(Toolkit toolkit, const std::string& appId) {
+    auto environment = session_.environment();
+    environment.erase("XDG_DATA_DIRS");  // GTK finds its schemas and icons in the system's
+    return shown(ShellClient{std::make_unique<ChildProcess>(
+        std::vector<std::string>{
+            toolkit == Toolkit::Gtk3 ? WICKERLANE_CSD_GTK3_CLIENT : WICKERLANE_CSD_GTK4_CLIENT,
+            "--wayland", "--class", appId},
+        environment)});
+}
+
+ShellClient GnomeDesktop::shown(ShellClient client) {
     if (!client.process->waitForLine(
             [](const std::string& l) { return l.starts_with("mapped "); })) {
         throw std::runtime_error("the fixture client mapped no window");
     }
     // The Shell describes a window once its first frame is drawn, and tells its subscribers.
-    const bool shown =
+    const bool described =
         session_.bus().waitUntil([&] { return !driver_.windowsOf(client.process->pid()).empty(); },
                                  desktop::wayland::kWatcherInterface, "WindowChanged");
-    if (!shown) {
+    if (!described) {
         throw std::runtime_error("the Shell never showed the client's window");
     }
     return client;
+}
+
+std::pair<double, double> GnomeDesktop::gtkButtonCenter(const ShellClient& client,
+                                                        const std::string& which) {
+    const std::string prefix = "button " + which + " ";
+    const auto& lines = client.process->lines();
+    const auto line = std::find_if(lines.rbegin(), lines.rend(),
+                                   [&](const std::string& l) { return l.starts_with(prefix); });
+    if (line == lines.rend()) {
+        throw std::runtime_error("the fixture did not say where its " + which + " button is");
+    }
+    double x = 0, y = 0, width = 0, height = 0;
+    std::istringstream(line->substr(prefix.size())) >> x >> y >> width >> height;
+    const platform::Point origin = windowOf(client).buffer.origin;
+    return {origin.x + x + width / 2, origin.y + y + height / 2};
 }
 
 desktop::wayland::ShellWindow GnomeDesktop::windowOf(const ShellClient& client) {
@@ -93,6 +123,17 @@ desktop::wayland::ShellWindow GnomeDesktop::windowOf(const ShellClient& client) 
 
 bool GnomeDesktop::waitForObservation(const std::string& name) {
     return wickerlane_->waitForLine(observingLine(name)).has_value();
+}
+
+bool GnomeDesktop::waitForCloseButton(const std::string& name) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        // After a barrier every line of the rebuilds before it has been written.
+        barrier();
+        if (registeredCloseButton(wickerlane_->lines(), name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void GnomeDesktop::barrier() {

@@ -8,6 +8,7 @@
 
 #include "platform/desktop/wayland/ShellWindow.h"
 #include "support/ChildProcess.h"
+#include "support/DesktopHarness.h"
 #include "support/GnomeShellSession.h"
 #include "support/ShellDriver.h"
 
@@ -41,16 +42,29 @@ public:
     // Starts the X11 fixture client (under Xwayland) and waits until the Shell shows its window.
     // The client ends with the object returned.
     [[nodiscard]] ShellClient startX11Fixture(std::vector<std::string> arguments = {});
+    // Starts a GTK fixture as a Wayland client whose window draws its own title bar (app id
+    // `appId`), and waits until the Shell shows its window. The client ends with the object
+    // returned.
+    [[nodiscard]] ShellClient startGtkFixture(Toolkit toolkit, const std::string& appId);
+    // The middle of the GTK fixture's title-bar button `which` ("close", "minimize") on the
+    // desktop: where the fixture said it is in its window's surface, which is the Shell's buffer.
+    std::pair<double, double> gtkButtonCenter(const ShellClient& client, const std::string& which);
     // The client's one window as the Shell describes it now (the Shell places a window after its
     // first frame, so ask again before pointing at it).
     desktop::wayland::ShellWindow windowOf(const ShellClient& client);
 
     bool waitForObservation(const std::string& name);
+    // Until a rebuild registers the close button of `name` (a window that draws its own title bar
+    // has its button once the accessibility bus told where it is). Brings rebuilds by barriers.
+    bool waitForCloseButton(const std::string& name);
     // Proof that Wickerlane has handled everything the Shell reported so far: a new client
     // appears after it, and Wickerlane observes it.
     void barrier();
 
 private:
+    // Waits until the Shell shows the window of `client`, which wrote "mapped ..." first.
+    ShellClient shown(ShellClient client);
+
     GnomeShellSession& session_;
     ShellDriver driver_;
     std::unique_ptr<ChildProcess> wickerlane_;

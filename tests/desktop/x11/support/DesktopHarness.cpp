@@ -151,16 +151,11 @@ bool DesktopHarness::waitForObservation(const std::string& name) {
 }
 
 bool DesktopHarness::waitForCloseButton(const std::string& name) {
-    const std::string observing = observingLine(name);
-    const std::string missing = noCloseButtonLine(name);
     for (int attempt = 0; attempt < 20; ++attempt) {
         // After a barrier every line of the rebuilds before it has been written.
         barrier();
-        const auto& lines = wickerlane_->lines();
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-            if (lines[i] == observing && lines[i + 1] != missing) {
-                return true;
-            }
+        if (registeredCloseButton(wickerlane_->lines(), name)) {
+            return true;
         }
     }
     return false;
@@ -242,6 +237,17 @@ bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string&
 
 std::string noCloseButtonLine(const std::string& name) {
     return "WARNING: Could not find close button for app '" + name + "'";
+}
+
+bool registeredCloseButton(const std::vector<std::string>& lines, const std::string& name) {
+    const std::string observing = observingLine(name);
+    const std::string missing = noCloseButtonLine(name);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == observing && lines[i + 1] != missing) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const char* toolkitName(Toolkit toolkit) {

@@ -103,6 +103,9 @@ std::string terminatedLine(const std::string& name);
 std::string callbackPrefix(const std::string& name);
 std::string noCloseButtonLine(const std::string& name);
 inline constexpr const char* kClickNotWithinBounds = "DEBUG: Click not within bounds";
+// Whether `lines` show a rebuild that registered the close button of `name`: an observation not
+// followed by "Could not find close button".
+bool registeredCloseButton(const std::vector<std::string>& lines, const std::string& name);
 // Whether a child ended by SIGTERM, as Wickerlane asks applications to quit.
 bool killedBySigterm(const std::optional<ExitStatus>& status);
 // Whether any of `lines` starts with `prefix`.

@@ -22,7 +22,18 @@ QIcon emptyPicture() {
 void QtStatusButton::setImage(platform::ImageRef image) {
     image_ = std::move(image);
     const QIcon icon = iconOf(image_);
-    tray_.setIcon(icon.isNull() ? emptyPicture() : icon);
+    // Every rebuild asks for the icon once per application it looks at; handing the tray host the
+    // picture it already shows would redraw it and send it across each time.
+    if (shown_ && !icon.isNull() && icon.cacheKey() == *shown_) {
+        return;
+    }
+    if (icon.isNull()) {
+        shown_.reset();
+        tray_.setIcon(emptyPicture());
+    } else {
+        shown_ = icon.cacheKey();
+        tray_.setIcon(icon);
+    }
 }
 
 QtStatusItem::QtStatusItem()

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <memory>
+#include <optional>
 
 #include "platform/StatusBar.h"
 
@@ -20,6 +21,7 @@ public:
 private:
     QSystemTrayIcon& tray_;
     platform::ImageRef image_;
+    std::optional<qint64> shown_;  // the cache key of the picture the tray shows, if any
 };
 
 // A status item: a tray icon whose menu is rendered from the model each time it opens, so that

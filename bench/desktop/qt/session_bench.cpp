@@ -1,0 +1,316 @@
+// build/wickerlane as a user meets it, on a private Xvfb with Openbox and a real tray host
+// (trayer), with 0 and with 1,000 installed applications, each with an icon of its own:
+//  - start-up: time from launch to the icon docked in the tray, the main thread's and the whole
+//    process's CPU time until it settled, and how long a click on the icon right after it docked
+//    waits for the menu;
+//  - the status menu: click on the icon until the menu is drawn, and the "Blacklisted Apps"
+//    submenu from the key that opens it until drawn; the first time, again without a rebuild, and
+//    after rebuilds (the switch turned);
+//  - idle, beside a minimal Qt 6 tray application on the same desktop over the same window of at
+//    least 60 s: wakeups (context switches of every thread), threads that started or ended, and
+//    proportional (PSS) beside resident (RSS) memory.
+// Prints one line per figure: "<entries> <figure> <value> <unit>".
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TrayDriver.h"
+#include "support/DesktopHarness.h"
+
+namespace {
+
+using namespace wl::test;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void report(int entries, const std::string& figure, double value, const std::string& unit) {
+    std::printf("%5d  %-44s %10.2f %s\n", entries, figure.c_str(), value, unit.c_str());
+    std::fflush(stdout);
+}
+
+// Desktop entries with an icon each, a picture of its own colour, as applications install them:
+// most name an icon of the icon theme, some give the picture's path.
+void installApplications(const std::filesystem::path& dataHome, int count) {
+    const auto applications = dataHome / "applications";
+    const auto theme = dataHome / "icons/hicolor";
+    const auto themeIcons = theme / "48x48/apps";
+    const auto pathIcons = dataHome / "pictures";
+    std::filesystem::create_directories(applications);
+    std::filesystem::create_directories(themeIcons);
+    std::filesystem::create_directories(pathIcons);
+    std::ofstream(theme / "index.theme")
+        << "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+           "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "wickerlane-bench-app" + std::to_string(i);
+        const bool byPath = i % 4 == 3;
+        const auto picture = (byPath ? pathIcons : themeIcons) / (name + ".png");
+        QImage image(48, 48, QImage::Format_ARGB32);
+        image.fill(QColor::fromHsv((i * 37) % 360, 128 + i % 128, 255 - i % 64));
+        image.save(QString::fromStdString(picture.string()));
+        std::ofstream(applications / (name + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Generated Application " << i
+            << "\nExec=true\nIcon=" << (byPath ? picture.string() : name) << "\n";
+    }
+}
+
+std::vector<pid_t> threadsOf(pid_t pid) {
+    std::vector<pid_t> threads;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        threads.push_back(std::stoi(task.path().filename()));
+    }
+    std::sort(threads.begin(), threads.end());
+    return threads;
+}
+
+double threadCpuMilliseconds(pid_t pid, pid_t thread) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) +
+                            "/schedstat");
+    double nanoseconds = 0;
+    schedstat >> nanoseconds;
+    return nanoseconds / 1e6;
+}
+
+double processCpuMilliseconds(pid_t pid) {
+    double total = 0;
+    for (const pid_t thread : threadsOf(pid)) {
+        total += threadCpuMilliseconds(pid, thread);
+    }
+    return total;
+}
+
+long contextSwitches(pid_t pid) {
+    long total = 0;
+    for (const pid_t thread : threadsOf(pid)) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) +
+                             "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:") ||
+                line.starts_with("nonvoluntary_ctxt_switches:")) {
+                total += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return total;
+}
+
+// A field of /proc/<pid>/smaps_rollup in MB.
+double memoryMegabytes(pid_t pid, const std::string& field) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+        if (line.starts_with(field + ":")) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
+        }
+    }
+    return -1;
+}
+
+// Until the window shows more than one colour: Qt has drawn into it.
+bool waitForDrawn(TrayDriver& tray, xcb_window_t window) {
+    const Deadline deadline(std::chrono::seconds(10));
+    while (!deadline.passed()) {
+        const auto pixels = tray.pixels(window);
+        if (!pixels.empty() &&
+            std::any_of(pixels.begin(), pixels.end(), [&](auto p) { return p != pixels[0]; })) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+class Session {
+public:
+    explicit Session(int entries) : entries_(entries), tray_(desktop_.session().display()) {
+        installApplications(desktop_.session().home() / ".local/share", entries);
+        trayer_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                     "pixel", "--width", "120", "--height", "28", "--SetDockType",
+                                     "true"},
+            desktop_.session().environment());
+        if (!tray_.waitForTrayHost()) {
+            throw std::runtime_error("the tray host did not start");
+        }
+        sentinel_ = desktop_.startFixture({"--class", "Sentinel"});
+    }
+
+    void startUp() {
+        const auto start = Clock::now();
+        desktop_.launchWickerlane();
+        const pid_t pid = desktop_.wickerlane().pid();
+        icon_ = tray_.waitForEmbeddedIcon(pid);
+        if (!icon_) {
+            throw std::runtime_error("the icon did not dock");
+        }
+        report(entries_, "start-up: launch to icon docked", millisecondsSince(start), "ms");
+        // A click at once, while the start-up may still be busy.
+        report(entries_, "start-up: click at docking to menu drawn", openMenu(), "ms");
+        closeMenus();
+        if (!desktop_.waitForObservation("Sentinel")) {
+            throw std::runtime_error("Wickerlane did not start tracking");
+        }
+        // Settled: tracking runs and every queued start-up step has had its turn.
+        desktop_.barrier();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        report(entries_, "start-up: main-thread CPU", threadCpuMilliseconds(pid, pid), "ms");
+        report(entries_, "start-up: process CPU", processCpuMilliseconds(pid), "ms");
+    }
+
+    void menus() {
+        for (int round = 1; round <= 3; ++round) {
+            const std::string when = round == 1 ? "first open" : "open again";
+            report(entries_, "menu: click to menu drawn, " + when, openMenu(), "ms");
+            report(entries_, "menu: submenu key to drawn, " + when, openSubmenu(), "ms");
+            closeMenus();
+        }
+        for (int round = 1; round <= 3; ++round) {
+            turnSwitch();
+            report(entries_, "menu: click to menu drawn, after a rebuild", openMenu(), "ms");
+            report(entries_, "menu: submenu key to drawn, after a rebuild", openSubmenu(), "ms");
+            closeMenus();
+        }
+    }
+
+    // Wickerlane and the minimal tray application side by side over the same `seconds`.
+    void idle(int seconds) {
+        ChildProcess minimal({WICKERLANE_MINIMAL_TRAY}, desktop_.session().environment());
+        if (!tray_.waitForEmbeddedIcon(minimal.pid())) {
+            throw std::runtime_error("the minimal tray application did not dock");
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const pid_t pids[] = {desktop_.wickerlane().pid(), minimal.pid()};
+        const char* names[] = {"Wickerlane", "minimal Qt tray"};
+        long switches[2];
+        std::vector<pid_t> threads[2];
+        for (int i = 0; i < 2; ++i) {
+            switches[i] = contextSwitches(pids[i]);
+            threads[i] = threadsOf(pids[i]);
+        }
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const double elapsed = millisecondsSince(start) / 1000.0;
+        for (int i = 0; i < 2; ++i) {
+            const std::string who = names[i];
+            const auto after = threadsOf(pids[i]);
+            std::vector<pid_t> ended;
+            std::vector<pid_t> started;
+            std::set_difference(threads[i].begin(), threads[i].end(), after.begin(), after.end(),
+                                std::back_inserter(ended));
+            std::set_difference(after.begin(), after.end(), threads[i].begin(), threads[i].end(),
+                                std::back_inserter(started));
+            report(entries_, "idle " + who + ": wakeups over " + std::to_string(seconds) + " s",
+                   double(contextSwitches(pids[i]) - switches[i]), "");
+            report(entries_, "idle " + who + ": wakeups per second",
+                   double(contextSwitches(pids[i]) - switches[i]) / elapsed, "/s");
+            report(entries_, "idle " + who + ": threads ended / started",
+                   double(ended.size()) + double(started.size()) / 1000.0, "(ended.started/1000)");
+            report(entries_, "idle " + who + ": threads", double(after.size()), "");
+            report(entries_, "idle " + who + ": PSS", memoryMegabytes(pids[i], "Pss"), "MB");
+            report(entries_, "idle " + who + ": RSS", memoryMegabytes(pids[i], "Rss"), "MB");
+        }
+    }
+
+private:
+    double openMenu() {
+        const auto rect = tray_.rootGeometry(*icon_);
+        const pid_t pid = desktop_.wickerlane().pid();
+        const auto start = Clock::now();
+        tray_.click(rect->centerX(), rect->centerY(), 1);
+        if (!tray_.waitForMenu(pid, true)) {
+            throw std::runtime_error("the menu did not open");
+        }
+        const auto menu = tray_.openMenu(pid);
+        if (!menu || !waitForDrawn(tray_, *menu)) {
+            throw std::runtime_error("the menu was not drawn");
+        }
+        return millisecondsSince(start);
+    }
+
+    // From the menu opened by openMenu: down to "Blacklisted Apps" and into it.
+    double openSubmenu() {
+        const pid_t pid = desktop_.wickerlane().pid();
+        const auto menu = tray_.openMenu(pid);
+        tray_.typeKey(kKeyDown);
+        tray_.typeKey(kKeyDown);
+        const auto start = Clock::now();
+        tray_.typeKey(kKeyRight);
+        const Deadline deadline;
+        while (tray_.openMenu(pid) == menu) {
+            if (deadline.passed()) {
+                throw std::runtime_error("the submenu did not open");
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!waitForDrawn(tray_, *tray_.openMenu(pid))) {
+            throw std::runtime_error("the submenu was not drawn");
+        }
+        return millisecondsSince(start);
+    }
+
+    void closeMenus() {
+        const pid_t pid = desktop_.wickerlane().pid();
+        while (tray_.openMenu(pid)) {
+            tray_.typeKey(kKeyEscape);
+        }
+        tray_.waitForMenu(pid, false);
+    }
+
+    // "Enable App" turned from the keyboard: the switch saves the setting and the menu is built
+    // afresh.
+    void turnSwitch() {
+        const auto settings = desktop_.session().configHome() / "wickerlane/defaults.json";
+        bool enabled = true;
+        waitForJsonFile(settings, [&](const nlohmann::json& d) {
+            enabled = d.value("isEnabled", true);
+            return true;
+        });
+        openMenu();
+        tray_.typeKey(kKeyDown);
+        tray_.typeKey(kKeySpace);
+        if (!waitForJsonFile(settings, [&](const nlohmann::json& d) {
+                return d.value("isEnabled", true) != enabled;
+            })) {
+            throw std::runtime_error("the switch did not turn");
+        }
+        closeMenus();
+        desktop_.barrier();  // the rebuild and its queued work are done
+    }
+
+    int entries_;
+    DesktopHarness desktop_;
+    TrayDriver tray_;
+    std::unique_ptr<ChildProcess> trayer_;
+    FixtureClient sentinel_;
+    std::optional<xcb_window_t> icon_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Only to write the icons' pictures.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const int idleSeconds = argc > 1 ? std::stoi(argv[1]) : 60;
+    std::printf("entries  figure%*s value\n", 40, "");
+    for (const int entries : {0, 1000}) {
+        Session session(entries);
+        session.startUp();
+        session.menus();
+        session.idle(idleSeconds);
+    }
+    return 0;
+}

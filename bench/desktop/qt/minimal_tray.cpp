@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     menu.addAction(QStringLiteral("Enable"))->setCheckable(true);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Quit"), &application, &QApplication::quit);
-    QSystemTrayIcon tray(QIcon(picture));
+    QSystemTrayIcon tray{QIcon(picture)};
     tray.setContextMenu(&menu);
     tray.show();
     return application.exec();

@@ -318,7 +318,13 @@ void BM_Activation(benchmark::State& state) {
                 activationClients[static_cast<std::size_t>(i % 2)].windows[0]);
             desktop->x().sync();
             if (!desktop->wickerlane().waitForLine(last)) {
-                state.SkipWithError("an activation was not seen through");
+                const auto& lines = desktop->wickerlane().lines();
+                std::string error = "activation " + std::to_string(i) + " was not seen through:";
+                for (std::size_t l = lines.size() > 3 ? lines.size() - 3 : 0; l < lines.size();
+                     ++l) {
+                    error += " | " + lines[l];
+                }
+                state.SkipWithError(error.c_str());
                 return;
             }
         }

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -89,7 +88,8 @@ private:
     QPointer<QTimer> timer_;
 };
 
-QtRunLoop::QtRunLoop() : host_(std::make_unique<QObject>()) {}
+QtRunLoop::QtRunLoop()
+    : host_(std::make_unique<QObject>()), readable_(std::make_shared<ReadableWatches>()) {}
 
 QtRunLoop::~QtRunLoop() {
     for (auto& [key, timer] : timers_) {
@@ -182,18 +182,13 @@ bool QtRunLoop::isOnRunLoop(const platform::RunLoopSource& source) const {
 }
 
 platform::Subscription QtRunLoop::watchReadable(int fd, std::function<void()> onReadable) {
-    if (fd < 0) {
+    const ReadableWatches::Id id = readable_->add(fd, std::move(onReadable));
+    if (id == 0) {
         return {};
     }
-    QPointer<QSocketNotifier> notifier =
-        new QSocketNotifier(fd, QSocketNotifier::Read, host_.get());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                     [onReadable = std::move(onReadable)] { onReadable(); });
-    return platform::Subscription([notifier] {
-        if (notifier) {
-            // Possibly called from inside `activated`: stop it now, delete it once that returned.
-            notifier->setEnabled(false);
-            notifier->deleteLater();
+    return platform::Subscription([readable = std::weak_ptr(readable_), id] {
+        if (const auto watches = readable.lock()) {
+            watches->remove(id);
         }
     });
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/desktop/DesktopRunLoop.h"
+#include "platform/desktop/qt/ReadableWatches.h"
 
 class QObject;
 
@@ -16,9 +17,9 @@ namespace wl::desktop::qt {
 // The main thread's run loop on Qt's event loop. Timers are QTimers; main-queue work waits in a
 // queue of our own that one queued invocation on an object living on the main thread drains, so
 // items run in the order queued and always in a later turn of the loop; file descriptors are
-// watched with QSocketNotifiers. Qt has no run-loop modes: timers and sources fire always, also
-// while a menu is open.
-// Construct and destroy it on the main thread, with the QCoreApplication alive.
+// watched together through one epoll set. Qt has no run-loop modes: timers and sources fire always,
+// also while a menu is open. Construct and destroy it on the main thread, with the QCoreApplication
+// alive.
 class QtRunLoop final : public DesktopRunLoop {
 public:
     QtRunLoop();
@@ -51,6 +52,8 @@ private:
     std::unique_ptr<QObject> host_;
     std::map<const QtTimer*, std::shared_ptr<QtTimer>> timers_;
     std::map<const platform::RunLoopSource*, std::shared_ptr<platform::RunLoopSource>> sources_;
+    // Shared with the watches' subscriptions, which may outlive the loop.
+    std::shared_ptr<ReadableWatches> readable_;
     // Filled from any thread, drained on the main thread.
     std::mutex queueMutex_;
     std::deque<std::function<void()>> mainQueue_;

@@ -10,12 +10,15 @@
 //    least 60 s: wakeups (context switches of every thread), threads that started or ended, and
 //    proportional (PSS) beside resident (RSS) memory.
 // Prints one line per figure: "<entries> <figure> <value> <unit>".
+#include <xcb/xcb.h>
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -119,14 +122,32 @@ double memoryMegabytes(pid_t pid, const std::string& field) {
     return -1;
 }
 
-// Until the window shows more than one colour: Qt has drawn into it.
-bool waitForDrawn(TrayDriver& tray, xcb_window_t window) {
+// Until the top of the window shows more than one colour: Qt has drawn into it. Only a band is
+// read, so that looking does not load the X server while the menu is drawn.
+bool waitForDrawn(xcb_connection_t* connection, xcb_window_t window) {
     const Deadline deadline(std::chrono::seconds(10));
     while (!deadline.passed()) {
-        const auto pixels = tray.pixels(window);
-        if (!pixels.empty() &&
-            std::any_of(pixels.begin(), pixels.end(), [&](auto p) { return p != pixels[0]; })) {
-            return true;
+        auto* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        if (geometry == nullptr) {
+            return false;
+        }
+        const auto height = static_cast<std::uint16_t>(std::min<int>(geometry->height, 24));
+        auto* image = xcb_get_image_reply(connection,
+                                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                        window, 0, 0, geometry->width, height, ~0u),
+                                          nullptr);
+        std::free(geometry);
+        if (image != nullptr) {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image));
+            const int count = xcb_get_image_data_length(image) / 4;
+            const bool drawn = image->depth >= 24 && count > 0 &&
+                               std::any_of(pixels, pixels + count,
+                                           [&](std::uint32_t p) { return p != pixels[0]; });
+            std::free(image);
+            if (drawn) {
+                return true;
+            }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -135,7 +156,10 @@ bool waitForDrawn(TrayDriver& tray, xcb_window_t window) {
 
 class Session {
 public:
-    explicit Session(int entries) : entries_(entries), tray_(desktop_.session().display()) {
+    explicit Session(int entries)
+        : entries_(entries),
+          tray_(desktop_.session().display()),
+          x_(xcb_connect(desktop_.session().display().c_str(), nullptr)) {
         installApplications(desktop_.session().home() / ".local/share", entries);
         trayer_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype",
@@ -147,6 +171,10 @@ public:
         }
         sentinel_ = desktop_.startFixture({"--class", "Sentinel"});
     }
+
+    ~Session() { xcb_disconnect(x_); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     void startUp() {
         const auto start = Clock::now();
@@ -174,13 +202,18 @@ public:
         for (int round = 1; round <= 3; ++round) {
             const std::string when = round == 1 ? "first open" : "open again";
             report(entries_, "menu: click to menu drawn, " + when, openMenu(), "ms");
-            report(entries_, "menu: submenu key to drawn, " + when, openSubmenu(), "ms");
+            if (entries_ > 0) {  // an empty submenu does not open
+                report(entries_, "menu: submenu key to drawn, " + when, openSubmenu(), "ms");
+            }
             closeMenus();
         }
         for (int round = 1; round <= 3; ++round) {
             turnSwitch();
             report(entries_, "menu: click to menu drawn, after a rebuild", openMenu(), "ms");
-            report(entries_, "menu: submenu key to drawn, after a rebuild", openSubmenu(), "ms");
+            if (entries_ > 0) {
+                report(entries_, "menu: submenu key to drawn, after a rebuild", openSubmenu(),
+                       "ms");
+            }
             closeMenus();
         }
     }
@@ -228,13 +261,16 @@ private:
     double openMenu() {
         const auto rect = tray_.rootGeometry(*icon_);
         const pid_t pid = desktop_.wickerlane().pid();
+        // Two clicks within the double-click time are a double click, which opens nothing.
+        std::this_thread::sleep_until(lastClick_ + std::chrono::milliseconds(600));
         const auto start = Clock::now();
         tray_.click(rect->centerX(), rect->centerY(), 1);
+        lastClick_ = Clock::now();
         if (!tray_.waitForMenu(pid, true)) {
             throw std::runtime_error("the menu did not open");
         }
         const auto menu = tray_.openMenu(pid);
-        if (!menu || !waitForDrawn(tray_, *menu)) {
+        if (!menu || !waitForDrawn(x_, *menu)) {
             throw std::runtime_error("the menu was not drawn");
         }
         return millisecondsSince(start);
@@ -255,7 +291,7 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        if (!waitForDrawn(tray_, *tray_.openMenu(pid))) {
+        if (!waitForDrawn(x_, *tray_.openMenu(pid))) {
             throw std::runtime_error("the submenu was not drawn");
         }
         return millisecondsSince(start);
@@ -296,6 +332,8 @@ private:
     std::unique_ptr<ChildProcess> trayer_;
     FixtureClient sentinel_;
     std::optional<xcb_window_t> icon_;
+    Clock::time_point lastClick_;
+    xcb_connection_t* x_;  // left open until the desktop goes
 };
 
 }  // namespace

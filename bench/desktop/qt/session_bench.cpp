@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -96,19 +97,34 @@ double processCpuMilliseconds(pid_t pid) {
     return total;
 }
 
-long contextSwitches(pid_t pid) {
-    long total = 0;
+// Context switches (voluntary and not) of each thread of `pid`, by thread.
+std::map<pid_t, long> contextSwitches(pid_t pid) {
+    std::map<pid_t, long> switches;
     for (const pid_t thread : threadsOf(pid)) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) +
                              "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.starts_with("voluntary_ctxt_switches:") ||
                 line.starts_with("nonvoluntary_ctxt_switches:")) {
-                total += std::stol(line.substr(line.find(':') + 1));
+                switches[thread] += std::stol(line.substr(line.find(':') + 1));
             }
         }
     }
-    return total;
+    return switches;
+}
+
+// Wakeups between two readings: the switches of every thread alive at the end (all of them for a
+// thread that started meanwhile), and one for each thread that ended, whose own count is gone.
+long wakeupsBetween(const std::map<pid_t, long>& before, const std::map<pid_t, long>& after) {
+    long wakeups = 0;
+    for (const auto& [thread, count] : after) {
+        const auto earlier = before.find(thread);
+        wakeups += count - (earlier == before.end() ? 0 : earlier->second);
+    }
+    for (const auto& [thread, count] : before) {
+        wakeups += after.contains(thread) ? 0 : 1;
+    }
+    return wakeups;
 }
 
 // A field of /proc/<pid>/smaps_rollup in MB.
@@ -227,7 +243,7 @@ public:
         std::this_thread::sleep_for(std::chrono::seconds(3));
         const pid_t pids[] = {desktop_.wickerlane().pid(), minimal.pid()};
         const char* names[] = {"Wickerlane", "minimal Qt tray"};
-        long switches[2];
+        std::map<pid_t, long> switches[2];
         std::vector<pid_t> threads[2];
         for (int i = 0; i < 2; ++i) {
             switches[i] = contextSwitches(pids[i]);
@@ -245,12 +261,13 @@ public:
                                 std::back_inserter(ended));
             std::set_difference(after.begin(), after.end(), threads[i].begin(), threads[i].end(),
                                 std::back_inserter(started));
+            const long wakeups = wakeupsBetween(switches[i], contextSwitches(pids[i]));
             report(entries_, "idle " + who + ": wakeups over " + std::to_string(seconds) + " s",
-                   double(contextSwitches(pids[i]) - switches[i]), "");
-            report(entries_, "idle " + who + ": wakeups per second",
-                   double(contextSwitches(pids[i]) - switches[i]) / elapsed, "/s");
-            report(entries_, "idle " + who + ": threads ended / started",
-                   double(ended.size()) + double(started.size()) / 1000.0, "(ended.started/1000)");
+                   double(wakeups), "");
+            report(entries_, "idle " + who + ": wakeups per second", double(wakeups) / elapsed,
+                   "/s");
+            report(entries_, "idle " + who + ": threads that ended", double(ended.size()), "");
+            report(entries_, "idle " + who + ": threads that started", double(started.size()), "");
             report(entries_, "idle " + who + ": threads", double(after.size()), "");
             report(entries_, "idle " + who + ": PSS", memoryMegabytes(pids[i], "Pss"), "MB");
             report(entries_, "idle " + who + ": RSS", memoryMegabytes(pids[i], "Rss"), "MB");

@@ -9,6 +9,7 @@
 //  - idle, beside a minimal Qt 6 tray application on the same desktop over the same window of at
 //    least 60 s: wakeups (context switches of every thread), threads that started or ended, and
 //    proportional (PSS) beside resident (RSS) memory.
+// Arguments: the idle window in seconds (60), then the numbers of applications (0 1000).
 // Prints one line per figure: "<entries> <figure> <value> <unit>".
 #include <xcb/xcb.h>
 
@@ -360,8 +361,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const int idleSeconds = argc > 1 ? std::stoi(argv[1]) : 60;
+    // The numbers of installed applications to measure with, 0 and 1,000 unless named.
+    std::vector<int> counts;
+    for (int i = 2; i < argc; ++i) {
+        counts.push_back(std::stoi(argv[i]));
+    }
+    if (counts.empty()) {
+        counts = {0, 1000};
+    }
     std::printf("entries  figure%*s value\n", 40, "");
-    for (const int entries : {0, 1000}) {
+    for (const int entries : counts) {
         Session session(entries);
         session.startUp();
         session.menus();

@@ -234,6 +234,11 @@ QKeySequence shortcutForKeyEquivalent(std::string_view keyEquivalent) {
 void renderMenu(QMenu& target, const std::shared_ptr<ui::MenuModel>& model) {
     letFocusFollowTheHighlight(target);
     letShortcutsChooseItems(target);
+    // A menu opens with nothing highlighted; a kept row's switch must not show the focus it had
+    // when the menu last closed.
+    if (QWidget* focused = target.focusWidget()) {
+        focused->clearFocus();
+    }
     std::vector<std::string> keys;
     if (model) {
         keys.reserve(model->items().size());

@@ -9,7 +9,9 @@ std::string exclusionEntry(std::string_view name) {
 }
 
 bool isExcluded(const std::set<std::string>& blacklistedApps, std::string_view name) {
-    return blacklistedApps.contains(exclusionEntry(name));
+    // Asked for every application at every rebuild; with nothing excluded there is nothing to
+    // normalise.
+    return !blacklistedApps.empty() && blacklistedApps.contains(exclusionEntry(name));
 }
 
 }  // namespace wl::core

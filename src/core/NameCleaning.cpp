@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -55,6 +56,11 @@ std::string cleanedAppName(std::string_view name) {
 }
 
 std::string toNFC(std::string_view text) {
+    // ASCII text is its own composed form, and most names are ASCII.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::string(text);
+    }
     utf8proc_uint8_t* composed = nullptr;
     const utf8proc_ssize_t length =
         utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),

@@ -1,12 +1,14 @@
 // The X11 backend on real X servers (Xvfb + Openbox), side by side in one run:
 //  - BM_MonitorAllApps: Wickerlane's rebuild with 50 single-window clients, in process on the
-//    desktop platform, against BM_SynchronousQueryPass: the raw xcb reads of the same windows, one
-//    request and one reply at a time;
+//    desktop platform, against the raw xcb reads of the same windows, one request and one reply at
+//    a time (BM_SynchronousQueryPass) and all requests first, then all replies
+//    (BM_PipelinedQueryPass);
 //  - BM_CloseFloor and BM_ReleaseToTermination: build/wickerlane running; from the XTEST release
 //    on a fixture's close button until the window manager unmaps the window (seen by this
 //    process's own connection: the floor no watcher can beat), and until the fixture's process is
 //    gone (one close per repetition);
-//  - BM_IdleWakeups: context switches of an idle, tracking build/wickerlane over a few seconds.
+//  - BM_Activation: build/wickerlane's CPU time per real activation with 2 and with 50 clients,
+//    its lines written to a pipe this process reads.
 // Benchmark results go to stderr; Wickerlane's own lines (stdout) are discarded.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -151,7 +153,61 @@ void BM_SynchronousQueryPass(benchmark::State& state) {
     xcb_disconnect(c);
 }
 
-// --- press to termination and idle, against build/wickerlane ---------------------------------
+// The same reads as BM_SynchronousQueryPass, but as a careful backend without a mirror would send
+// them: every request of the pass first, then every reply, so the pass waits for one round trip.
+void BM_PipelinedQueryPass(benchmark::State& state) {
+    xcb_connection_t* c = xcb_connect(scene->session.display().c_str(), nullptr);
+    xcb_ewmh_connection_t ewmh;
+    xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(c, &ewmh), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* wmStateReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+    const xcb_atom_t wmState = wmStateReply->atom;
+    std::free(wmStateReply);
+    struct Cookies {
+        xcb_res_query_client_ids_cookie_t pid;
+        xcb_get_property_cookie_t wmClass, type, extents, state;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t position;
+    };
+    const auto property = [c](xcb_window_t w, xcb_atom_t atom, std::uint32_t longs) {
+        return xcb_get_property(c, 0, w, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+    };
+    const auto drop = [c](xcb_get_property_cookie_t cookie) {
+        std::free(xcb_get_property_reply(c, cookie, nullptr));
+    };
+    std::size_t windows = 0;
+    std::vector<Cookies> cookies;
+    for (auto _ : state) {
+        xcb_ewmh_get_windows_reply_t list{};
+        xcb_ewmh_get_client_list_reply(&ewmh, xcb_ewmh_get_client_list(&ewmh, 0), &list, nullptr);
+        windows = list.windows_len;
+        cookies.clear();
+        for (std::uint32_t i = 0; i < list.windows_len; ++i) {
+            const xcb_window_t w = list.windows[i];
+            const xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            cookies.push_back(
+                {xcb_res_query_client_ids(c, 1, &spec), property(w, XCB_ATOM_WM_CLASS, 2048),
+                 property(w, ewmh._NET_WM_WINDOW_TYPE, 32), property(w, ewmh._NET_FRAME_EXTENTS, 4),
+                 property(w, wmState, 2), xcb_get_geometry(c, w),
+                 xcb_translate_coordinates(c, w, root, 0, 0)});
+        }
+        for (const Cookies& window : cookies) {
+            std::free(xcb_res_query_client_ids_reply(c, window.pid, nullptr));
+            drop(window.wmClass);
+            drop(window.type);
+            drop(window.extents);
+            drop(window.state);
+            std::free(xcb_get_geometry_reply(c, window.geometry, nullptr));
+            std::free(xcb_translate_coordinates_reply(c, window.position, nullptr));
+        }
+        xcb_ewmh_get_windows_reply_wipe(&list);
+    }
+    state.counters["windows"] = static_cast<double>(windows);
+    xcb_ewmh_connection_wipe(&ewmh);
+    xcb_disconnect(c);
+}
+
+// --- press to termination, activations and idle, against build/wickerlane -------------------
 
 DesktopHarness* desktop = nullptr;
 
@@ -212,36 +268,74 @@ void BM_ReleaseToTermination(benchmark::State& state) {
     closeByButton(state, CloseEnd::OwnerExited);
 }
 
-long contextSwitches(pid_t pid) {
-    long total = 0;
+// CPU time of every thread of `pid` so far, in nanoseconds (the scheduler's own account).
+double cpuNanoseconds(pid_t pid) {
+    double total = 0;
     for (const auto& task :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("voluntary_ctxt_switches:") ||
-                line.starts_with("nonvoluntary_ctxt_switches:")) {
-                total += std::stol(line.substr(line.find(':') + 1));
-            }
+        std::ifstream schedstat(task.path() / "schedstat");
+        double running = 0;
+        if (schedstat >> running) {
+            total += running;
         }
     }
     return total;
 }
 
-// Wakeups per second of an idle instance that tracks the desktop: every thread's context switches
-// over the measuring window (the timers of launch, permission watch and activations have run out).
-void BM_IdleWakeups(benchmark::State& state) {
-    const pid_t pid = desktop->wickerlane().pid();
-    double perSecond = 0;
-    for (auto _ : state) {
-        const long before = contextSwitches(pid);
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(state.range(0)));
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        perSecond = double(contextSwitches(pid) - before) / seconds;
-        state.SetIterationTime(seconds);
+std::vector<FixtureClient> activationClients;
+
+// Starts fixture clients until `count` are running, each named ClientN; returns once Wickerlane
+// observed the last.
+void runClients(std::size_t count) {
+    while (activationClients.size() < count) {
+        const std::string name = "Client" + std::to_string(activationClients.size() + 1);
+        activationClients.push_back(desktop->startFixture({"--class", name}));
+        if (!desktop->waitForObservation(name)) {
+            throw std::runtime_error("Wickerlane did not observe " + name);
+        }
     }
-    state.counters["wakeups_per_s"] = perSecond;
+}
+
+// A real activation as the user causes one: the window manager makes another window active,
+// build/wickerlane hears it, rebuilds every registration and writes every line (to the pipe this
+// process reads), and two seconds later looks at the activated application once more. Its CPU time
+// over all its threads, per activation, including that late look; `range(0)` clients run, and
+// activations alternate between the first two.
+void BM_Activation(benchmark::State& state) {
+    runClients(static_cast<std::size_t>(state.range(0)));
+    const std::string last = observingLine("Client" + std::to_string(state.range(0)));
+    const pid_t pid = desktop->wickerlane().pid();
+    // Past every delayed look of the start-up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    constexpr int kActivations = 100;
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double before = cpuNanoseconds(pid);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kActivations; ++i) {
+            desktop->x().requestActivate(
+                activationClients[static_cast<std::size_t>(i % 2)].windows[0]);
+            desktop->x().sync();
+            if (!desktop->wickerlane().waitForLine(last)) {
+                const auto& lines = desktop->wickerlane().lines();
+                std::string error = "activation " + std::to_string(i) + " was not seen through:";
+                for (std::size_t l = lines.size() > 3 ? lines.size() - 3 : 0; l < lines.size();
+                     ++l) {
+                    error += " | " + lines[l];
+                }
+                state.SkipWithError(error.c_str());
+                return;
+            }
+        }
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        cpu = cpuNanoseconds(pid) - before;
+        state.SetIterationTime(cpu / 1e9 / kActivations);
+    }
+    state.counters["cpu_us_per_activation"] = cpu / 1e3 / kActivations;
+    state.counters["wall_ms_per_activation"] = wall * 1e3 / kActivations;
+    state.counters["applications"] = static_cast<double>(state.range(0) + 1);  // and the sentinel
 }
 
 }  // namespace
@@ -258,6 +352,7 @@ int main(int argc, char** argv) {
     startRebuildScene();
     benchmark::RegisterBenchmark("BM_MonitorAllApps/50", BM_MonitorAllApps);
     benchmark::RegisterBenchmark("BM_SynchronousQueryPass/50", BM_SynchronousQueryPass);
+    benchmark::RegisterBenchmark("BM_PipelinedQueryPass/50", BM_PipelinedQueryPass);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
     stopRebuildScene();
@@ -285,17 +380,15 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    // Past the delayed re-observation of the last activation (2 s) before measuring.
-    benchmark::RegisterBenchmark("BM_IdleWakeups",
-                                 [](benchmark::State& state) {
-                                     std::this_thread::sleep_for(std::chrono::seconds(3));
-                                     BM_IdleWakeups(state);
-                                 })
-        ->Arg(10)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+    for (const int clients : {2, 50}) {
+        benchmark::RegisterBenchmark("BM_Activation", BM_Activation)
+            ->Arg(clients)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    activationClients.clear();
     delete desktop;
     benchmark::Shutdown();
     return 0;

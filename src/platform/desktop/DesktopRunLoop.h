@@ -17,8 +17,8 @@ public:
 
     // Calls `onReadable` on the main thread whenever `fd` has data (level-triggered: as long as the
     // callback leaves data unread, it is called again). The subscription stops the watch; it may be
-    // cancelled from inside the callback. The fd stays owned by the caller. An inactive
-    // subscription when the fd is negative.
+    // cancelled from inside the callback. The fd stays owned by the caller, who cancels the watch
+    // before closing it. An inactive subscription when the fd is negative or cannot be watched.
     virtual platform::Subscription watchReadable(int fd, std::function<void()> onReadable) = 0;
 };
 

@@ -210,6 +210,9 @@ TEST(WorkspaceServices, IconsComeFromFilesOrTheThemeElseAGenericIcon) {
         EXPECT_EQ(icon->description(), path);
         EXPECT_FALSE(iconOf(icon).isNull()) << path << " gets the generic icon";
     }
+    // Icons are kept between builds, but one that was missing is looked for again.
+    ASSERT_TRUE(red.save(home.filePath("none.png")));
+    EXPECT_EQ(centreOf(services.iconForFile("/apps/MissingFile.app")), QColor(Qt::red));
 
     QIcon::setThemeSearchPaths(savedPaths);
     QIcon::setThemeName(savedTheme);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -272,6 +273,47 @@ TEST_F(MenuRenderingTest, OpeningAgainShowsTheLatestModelOnce) {
     ASSERT_EQ(menu().actions().size(), 7);
     EXPECT_TRUE(switchIn(rowWidget(actionAt(0)))->isChecked());
     EXPECT_EQ(openSubmenu()->actions().size(), 2);
+}
+
+// Every menu build hands over a whole new model; rows that show what they showed keep their
+// widgets, which then act on the new model. A row whose entry changed is built afresh, and the old
+// one goes.
+TEST_F(MenuRenderingTest, ANewModelOfTheSameRowsKeepsTheirWidgetsAndActsOnTheNewModel) {
+    MenuModel first({"Alpha", "Beta"}, 40);
+    open(first);
+    QMenu* submenu = openSubmenu();
+    QWidget* alpha = rowWidget(submenu->actions().at(0));
+    const QPointer<QWidget> beta = rowWidget(submenu->actions().at(1));
+    closeAll();
+
+    MenuModel second({"Alpha", "Beta"}, 40);
+    second.apps[1].toggle->state = ui::ControlState::On;
+    open(second);
+    EXPECT_EQ(openSubmenu(), submenu) << "the submenu is drawn again, not made anew";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(submenu->actions().size(), 2);
+    EXPECT_EQ(rowWidget(submenu->actions().at(0)), alpha);
+    EXPECT_TRUE(beta.isNull()) << "the row of the changed entry is deleted";
+    EXPECT_TRUE(switchIn(rowWidget(submenu->actions().at(1)))->isChecked());
+
+    QTest::mouseClick(switchIn(alpha), Qt::LeftButton);
+    EXPECT_EQ(second.apps[0].toggle->state, ui::ControlState::On);
+    EXPECT_EQ(second.performed, std::vector<std::string>{"toggleApp:on"});
+    EXPECT_TRUE(first.performed.empty())
+        << "the kept row acted on the model it was first built for";
+}
+
+// Opening again without a new model draws what is there; a view added to the model since is drawn
+// too (covered above for icons), and nothing else is rebuilt.
+TEST_F(MenuRenderingTest, OpeningAgainWithTheSameModelRebuildsNothing) {
+    MenuModel model({"Alpha"}, 40);
+    open(model);
+    QAction* row = actionAt(0);
+    QWidget* alpha = rowWidget(openSubmenu()->actions().at(0));
+    closeAll();
+    open(model);
+    EXPECT_EQ(actionAt(0), row);
+    EXPECT_EQ(rowWidget(openSubmenu()->actions().at(0)), alpha);
 }
 
 TEST(KeyEquivalent, BecomesACtrlShortcut) {

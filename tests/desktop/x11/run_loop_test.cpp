@@ -56,6 +56,33 @@ TEST_F(RunLoopTest, MainQueueRunsInOrderInALaterTurnAndNeverInsideTheCaller) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
 
+// A long queue of work (a thousand rows receiving their icons) lets the event loop in between, so
+// input is answered meanwhile; the work still runs in the order queued.
+TEST_F(RunLoopTest, ALongQueueYieldsToTheEventLoopAndKeepsItsOrder) {
+    constexpr int kItems = 40;
+    std::vector<int> order;
+    int ranBeforeOtherEvent = -1;
+    for (int i = 0; i < kItems; ++i) {
+        loop.dispatchAsync([&, i] {
+            order.push_back(i);
+            // Each item is busy for a millisecond: the queue takes far longer than one turn.
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < 1'000'000) {
+            }
+        });
+    }
+    // An event from outside the queue, as a click is.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ranBeforeOtherEvent = static_cast<int>(order.size()); },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(runUntil([&] { return order.size() == kItems && ranBeforeOtherEvent >= 0; }));
+    EXPECT_LT(ranBeforeOtherEvent, kItems) << "the event waited for the whole queue";
+    for (int i = 0; i < kItems; ++i) {
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    }
+}
+
 TEST_F(RunLoopTest, WorkQueuedFromOtherThreadsKeepsEachThreadsOrderAndRunsOnTheMainThread) {
     constexpr int kPerThread = 500;
     std::vector<std::pair<int, int>> seen;

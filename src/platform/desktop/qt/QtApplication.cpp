@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <utility>
 
@@ -12,6 +13,10 @@ int QtApplication::run(std::function<void()> didFinishLaunching) {
     if (exitRequested_) {
         return *exitRequested_;
     }
+    // Qt spreads large fills and image scaling over its global thread pool. A pool thread with
+    // nothing to do ends after 30 s, which wakes it; parked without a time limit it sleeps until
+    // drawing needs it again, so an idle Wickerlane has no thread that wakes.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [launch = std::move(didFinishLaunching)] { launch(); });
     running_ = true;

@@ -9,6 +9,8 @@
 
 #include "platform/desktop/qt/DisplayedTexts.h"
 #include "platform/desktop/qt/QtViewRenderer.h"
+#include "platform/desktop/qt/RenderedMenu.h"
+#include "platform/desktop/qt/ViewKey.h"
 
 namespace wl::desktop::qt {
 
@@ -19,21 +21,44 @@ namespace {
 // Marks what a render created, so that the next render removes exactly that.
 constexpr const char* kRenderedProperty = "wickerlaneRendered";
 
-void clearRendered(QMenu& target) {
+// Takes what the last render added off the menu. Rows go back to `rendered` as the menu lets go of
+// them, submenus are handed to it, both for the render that follows to reuse.
+void clearRendered(QMenu& target, RenderedMenu& rendered) {
     for (QAction* action : target.actions()) {
         if (!action->property(kRenderedProperty).toBool()) {
             continue;
         }
         target.removeAction(action);
-        // Deleted once control is back in the event loop: an event about them may still be queued.
-        // A submenu's action belongs to the submenu and goes with it.
+        // A submenu's action belongs to the submenu and stays with it.
         QMenu* submenu = action->menu();
         if (submenu != nullptr && submenu->parent() == &target) {
-            submenu->deleteLater();
+            rendered.keepSubmenu(submenu);
         } else {
+            // Deleted once control is back in the event loop: an event about it may be queued.
             action->deleteLater();
         }
     }
+}
+
+// What an item shows, as text; equal keys are drawn alike.
+std::string itemKey(const ui::MenuItem& item) {
+    std::string key;
+    if (item.isSeparator) {
+        return "-";
+    }
+    key += item.enabled ? '1' : '0';
+    if (item.view) {
+        key += 'R';
+        key += viewKey(*item.view);
+    } else if (item.submenu) {
+        key += 'M';
+        key += item.title;
+    } else {
+        key += item.action ? 'A' : 'P';
+        key += std::to_string(item.title.size()) + ':' + item.title;
+        key += item.keyEquivalent;
+    }
+    return key;
 }
 
 // The keyboard goes where the menu's highlight is: to a row's switch when its row becomes current
@@ -97,40 +122,68 @@ void letShortcutsChooseItems(QMenu& target) {
     }
 }
 
-// A row whose widget is built straight inside the menu that shows it and deleted with the row. A
-// default widget would instead be reparented in and out of the menu, and every reparenting walks
-// the menu's whole focus chain: with hundreds of rows, rendering and discarding a menu would take
-// time that grows with the square of the rows.
+// A row whose widget is built straight inside the menu that shows it. A default widget would
+// instead be reparented in and out of the menu, and every reparenting walks the menu's whole focus
+// chain: with hundreds of rows, rendering and discarding a menu would take time that grows with
+// the square of the rows. When the menu lets go of the row, its widget is kept for a later row
+// that shows the same, so a menu opened again with a new model of the same rows builds nothing.
 class RowAction : public QWidgetAction {
 public:
-    RowAction(std::shared_ptr<ui::View> view, QObject* parent)
-        : QWidgetAction(parent), view_(std::move(view)) {}
+    RowAction(std::shared_ptr<ui::View> view, std::string key, RenderedMenu& rendered,
+              QObject* parent)
+        : QWidgetAction(parent),
+          view_(std::move(view)),
+          key_(std::move(key)),
+          rendered_(&rendered) {}
 
     QWidget* row() const { return row_; }
 
 protected:
     QWidget* createWidget(QWidget* parent) override {
-        row_ = createWidgetForView(view_, parent);
+        if (QWidget* kept = rendered_ ? rendered_->takeRow(key_) : nullptr) {
+            rebindWidgetForView(*kept, view_);
+            row_ = kept;
+        } else {
+            row_ = createWidgetForView(view_, parent);
+        }
         return row_;
+    }
+
+    void deleteWidget(QWidget* widget) override {
+        if (rendered_) {
+            rendered_->keepRow(key_, widget);
+        } else {
+            QWidgetAction::deleteWidget(widget);
+        }
     }
 
 private:
     std::shared_ptr<ui::View> view_;
+    std::string key_;
+    QPointer<RenderedMenu> rendered_;
     QPointer<QWidget> row_;
 };
 
-QAction* addRow(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) {
-    auto* action = new RowAction(item->view, &target);
+QAction* addRow(QMenu& target, RenderedMenu& rendered, const std::shared_ptr<ui::MenuItem>& item,
+                std::string key) {
+    auto* action = new RowAction(item->view, std::move(key), rendered, &target);
     action->setEnabled(item->enabled);
     target.addAction(action);
     return action;
 }
 
-QAction* addSubmenu(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) {
-    auto* submenu = new QMenu(displayedMenuTitle(item->title), &target);
-    std::shared_ptr<ui::MenuModel> model = item->submenu;
-    QObject::connect(submenu, &QMenu::aboutToShow, submenu,
-                     [submenu, model] { renderMenu(*submenu, model); });
+// A submenu renders its model each time it is about to show. The submenu of the last render with
+// the same title is reused, with the rows it keeps.
+QAction* addSubmenu(QMenu& target, RenderedMenu& rendered,
+                    const std::shared_ptr<ui::MenuItem>& item) {
+    const QString title = displayedMenuTitle(item->title);
+    QMenu* submenu = rendered.takeSubmenu(title);
+    if (submenu == nullptr) {
+        submenu = new QMenu(title, &target);
+        QObject::connect(submenu, &QMenu::aboutToShow, submenu,
+                         [submenu] { renderMenu(*submenu, RenderedMenu::of(*submenu).model()); });
+    }
+    RenderedMenu::of(*submenu).setModel(item->submenu);
     QAction* action = submenu->menuAction();
     action->setEnabled(item->enabled);
     target.addAction(action);
@@ -146,15 +199,16 @@ QAction* addPlainItem(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) 
     return action;
 }
 
-QAction* addItem(QMenu& target, const std::shared_ptr<ui::MenuItem>& item) {
+QAction* addItem(QMenu& target, RenderedMenu& rendered, const std::shared_ptr<ui::MenuItem>& item,
+                 std::string key) {
     if (item->isSeparator) {
         return target.addSeparator();
     }
     if (item->view) {
-        return addRow(target, item);
+        return addRow(target, rendered, item, std::move(key));
     }
     if (item->submenu) {
-        return addSubmenu(target, item);
+        return addSubmenu(target, rendered, item);
     }
     return addPlainItem(target, item);
 }
@@ -180,15 +234,32 @@ QKeySequence shortcutForKeyEquivalent(std::string_view keyEquivalent) {
 void renderMenu(QMenu& target, const std::shared_ptr<ui::MenuModel>& model) {
     letFocusFollowTheHighlight(target);
     letShortcutsChooseItems(target);
-    clearRendered(target);
-    if (!model) {
-        return;
+    // A menu opens with nothing highlighted; a kept row's switch must not show the focus it had
+    // when the menu last closed.
+    if (QWidget* focused = target.focusWidget()) {
+        focused->clearFocus();
     }
-    for (const auto& item : model->items()) {
-        if (item) {
-            addItem(target, item)->setProperty(kRenderedProperty, true);
+    std::vector<std::string> keys;
+    if (model) {
+        keys.reserve(model->items().size());
+        for (const auto& item : model->items()) {
+            keys.push_back(item ? itemKey(*item) : std::string());
         }
     }
+    RenderedMenu& rendered = RenderedMenu::of(target);
+    if (rendered.shows(model, keys)) {
+        return;
+    }
+    clearRendered(target, rendered);
+    if (model) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (const auto& item = model->items()[i]) {
+                addItem(target, rendered, item, keys[i])->setProperty(kRenderedProperty, true);
+            }
+        }
+    }
+    rendered.dropUnused();
+    rendered.rendered(model, std::move(keys));
 }
 
 }  // namespace wl::desktop::qt

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -89,7 +88,8 @@ private:
     QPointer<QTimer> timer_;
 };
 
-QtRunLoop::QtRunLoop() : host_(std::make_unique<QObject>()) {}
+QtRunLoop::QtRunLoop()
+    : host_(std::make_unique<QObject>()), readable_(std::make_shared<ReadableWatches>()) {}
 
 QtRunLoop::~QtRunLoop() {
     for (auto& [key, timer] : timers_) {
@@ -113,10 +113,56 @@ void QtRunLoop::forgetTimer(const QtTimer* timer) {
 }
 
 void QtRunLoop::dispatchAsync(std::function<void()> work) {
-    // One queued call per item: Qt delivers events posted to one receiver in the order posted, from
-    // any thread, and never inside the call that posted them.
+    // One queued call drains everything queued until it runs: a rebuild queues work for every
+    // application it looks at, and each posted event costs an allocation and a wakeup of the event
+    // loop. Qt runs the call in a later turn, never inside the caller.
+    bool post = false;
+    {
+        const std::lock_guard lock(queueMutex_);
+        mainQueue_.push_back(std::move(work));
+        post = !std::exchange(drainPosted_, true);
+    }
+    if (post) {
+        postDrain();
+    }
+}
+
+void QtRunLoop::postDrain() {
     QMetaObject::invokeMethod(
-        host_.get(), [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+        host_.get(), [this] { drainMainQueue(); }, Qt::QueuedConnection);
+}
+
+void QtRunLoop::drainMainQueue() {
+    // Only what was queued before this turn runs in it; work those items queue waits for the next
+    // turn. A long batch yields to the event loop now and then, so that input is answered while,
+    // say, a thousand rows receive their icons.
+    constexpr auto kSlice = std::chrono::milliseconds(10);
+    std::deque<std::function<void()>> batch;
+    {
+        const std::lock_guard lock(queueMutex_);
+        batch.swap(mainQueue_);
+    }
+    const auto sliceEnd = std::chrono::steady_clock::now() + kSlice;
+    while (!batch.empty()) {
+        const std::function<void()> work = std::move(batch.front());
+        batch.pop_front();
+        work();
+        if (!batch.empty() && std::chrono::steady_clock::now() >= sliceEnd) {
+            break;
+        }
+    }
+    bool post = false;
+    {
+        const std::lock_guard lock(queueMutex_);
+        // What this turn did not reach goes first, before what was queued meanwhile.
+        mainQueue_.insert(mainQueue_.begin(), std::make_move_iterator(batch.begin()),
+                          std::make_move_iterator(batch.end()));
+        drainPosted_ = !mainQueue_.empty();
+        post = drainPosted_;
+    }
+    if (post) {
+        postDrain();
+    }
 }
 
 void QtRunLoop::addSource(const std::shared_ptr<platform::RunLoopSource>& source) {
@@ -136,18 +182,13 @@ bool QtRunLoop::isOnRunLoop(const platform::RunLoopSource& source) const {
 }
 
 platform::Subscription QtRunLoop::watchReadable(int fd, std::function<void()> onReadable) {
-    if (fd < 0) {
+    const ReadableWatches::Id id = readable_->add(fd, std::move(onReadable));
+    if (id == 0) {
         return {};
     }
-    QPointer<QSocketNotifier> notifier =
-        new QSocketNotifier(fd, QSocketNotifier::Read, host_.get());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                     [onReadable = std::move(onReadable)] { onReadable(); });
-    return platform::Subscription([notifier] {
-        if (notifier) {
-            // Possibly called from inside `activated`: stop it now, delete it once that returned.
-            notifier->setEnabled(false);
-            notifier->deleteLater();
+    return platform::Subscription([readable = std::weak_ptr(readable_), id] {
+        if (const auto watches = readable.lock()) {
+            watches->remove(id);
         }
     });
 }

@@ -1,20 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/desktop/DesktopRunLoop.h"
+#include "platform/desktop/qt/ReadableWatches.h"
 
 class QObject;
 
 namespace wl::desktop::qt {
 
-// The main thread's run loop on Qt's event loop. Timers are QTimers; main-queue work is one queued
-// invocation per item on an object living on the main thread, so items run in the order queued and
-// always in a later turn of the loop; file descriptors are watched with QSocketNotifiers. Qt has no
-// run-loop modes: timers and sources fire always, also while a menu is open.
-// Construct and destroy it on the main thread, with the QCoreApplication alive.
+// The main thread's run loop on Qt's event loop. Timers are QTimers; main-queue work waits in a
+// queue of our own that one queued invocation on an object living on the main thread drains, so
+// items run in the order queued and always in a later turn of the loop; file descriptors are
+// watched together through one epoll set. Qt has no run-loop modes: timers and sources fire always,
+// also while a menu is open. Construct and destroy it on the main thread, with the QCoreApplication
+// alive.
 class QtRunLoop final : public DesktopRunLoop {
 public:
     QtRunLoop();
@@ -40,11 +45,19 @@ private:
     class QtTimer;
     friend class QtTimer;
     void forgetTimer(const QtTimer* timer);
+    void postDrain();
+    void drainMainQueue();
 
     // Owns every QTimer and QSocketNotifier the loop makes, and receives the queued work.
     std::unique_ptr<QObject> host_;
     std::map<const QtTimer*, std::shared_ptr<QtTimer>> timers_;
     std::map<const platform::RunLoopSource*, std::shared_ptr<platform::RunLoopSource>> sources_;
+    // Shared with the watches' subscriptions, which may outlive the loop.
+    std::shared_ptr<ReadableWatches> readable_;
+    // Filled from any thread, drained on the main thread.
+    std::mutex queueMutex_;
+    std::deque<std::function<void()>> mainQueue_;
+    bool drainPosted_ = false;
 };
 
 }  // namespace wl::desktop::qt

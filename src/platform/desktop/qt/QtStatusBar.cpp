@@ -8,7 +8,14 @@ namespace wl::desktop::qt {
 
 void QtStatusButton::setImage(platform::ImageRef image) {
     image_ = std::move(image);
-    host_.setIcon(iconOf(image_));
+    const QIcon icon = iconOf(image_);
+    // Every rebuild asks for the icon once per application it looks at; handing the tray host the
+    // picture it already shows would redraw it and send it across each time.
+    if (shown_ && !icon.isNull() && icon.cacheKey() == *shown_) {
+        return;
+    }
+    shown_ = icon.isNull() ? std::nullopt : std::optional<qint64>(icon.cacheKey());
+    host_.setIcon(icon);
 }
 
 QtStatusItem::QtStatusItem() : QtStatusItem(std::make_unique<TrayIconHost>()) {}

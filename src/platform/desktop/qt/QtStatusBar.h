@@ -4,6 +4,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/StatusBar.h"
 #include "platform/desktop/qt/StatusIconHost.h"
@@ -21,6 +22,7 @@ public:
 private:
     StatusIconHost& host_;
     platform::ImageRef image_;
+    std::optional<qint64> shown_;  // the cache key of the picture the tray shows, if any
 };
 
 // A status item: an icon (in the system tray unless another host is given) whose menu is

@@ -17,14 +17,19 @@ bool isActivationKey(int key) {
 }  // namespace
 
 QtSwitch::QtSwitch(std::shared_ptr<platform::ui::Switch> model, QWidget* parent)
-    : QAbstractButton(parent), model_(std::move(model)) {
+    : QAbstractButton(parent) {
     setCheckable(true);
-    setChecked(model_->state == platform::ui::ControlState::On);
-    setEnabled(model_->enabled);
+    setModel(std::move(model));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     // `clicked` comes only from the user (mouse or keyboard), never from setChecked above.
     connect(this, &QAbstractButton::clicked, this, &QtSwitch::applyUserToggle);
+}
+
+void QtSwitch::setModel(std::shared_ptr<platform::ui::Switch> model) {
+    model_ = std::move(model);
+    setChecked(model_->state == platform::ui::ControlState::On);
+    setEnabled(model_->enabled);
 }
 
 QSize QtSwitch::sizeHint() const {

@@ -17,6 +17,8 @@ public:
 
     QSize sizeHint() const override;
     const platform::ui::Switch& model() const { return *model_; }
+    // Stands for another model switch from now on, showing its state and enabled flag.
+    void setModel(std::shared_ptr<platform::ui::Switch> model);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

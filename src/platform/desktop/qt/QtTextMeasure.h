@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/TextMeasure.h"
 
@@ -12,9 +14,25 @@ namespace wl::desktop::qt {
 // tall; rows laid out with widths measured in this font therefore fit their labels.
 QFont systemFontOfSize(double size);
 
+// Widths are remembered per text and size: a menu build measures every installed application's
+// name, and the names rarely change between builds. A change of the application's font forgets
+// them all.
 class QtTextMeasure : public platform::TextMeasure {
 public:
     double widthOfString(std::string_view text, double pointSize) override;
+
+private:
+    struct Key {
+        std::string text;
+        double pointSize = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+
+    QFont measuredFont_;
+    std::unordered_map<Key, double, KeyHash> widths_;
 };
 
 }  // namespace wl::desktop::qt

@@ -49,6 +49,8 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    void setModel(std::shared_ptr<ui::ImageView> model) { model_ = std::move(model); }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         const QIcon icon = iconOf(model_->image);
@@ -137,6 +139,24 @@ void forwardFocusToFirstSwitch(QWidget* row) {
     }
 }
 
+void rebindWidget(QWidget& widget, const std::shared_ptr<ui::View>& view) {
+    if (auto* control = dynamic_cast<QtSwitch*>(&widget)) {
+        if (auto model = std::dynamic_pointer_cast<ui::Switch>(view)) {
+            control->setModel(std::move(model));
+        }
+    } else if (auto* image = dynamic_cast<ImageViewWidget*>(&widget)) {
+        if (auto model = std::dynamic_pointer_cast<ui::ImageView>(view)) {
+            image->setModel(std::move(model));
+        }
+    }
+    // Children were created in the order of the subviews they stand for.
+    const QList<QWidget*> children = widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const auto& subviews = view->subviews();
+    for (qsizetype i = 0; i < children.size() && i < static_cast<qsizetype>(subviews.size()); ++i) {
+        rebindWidget(*children[i], subviews[static_cast<std::size_t>(i)]);
+    }
+}
+
 }  // namespace
 
 QRect qtGeometry(platform::Rect frame, double containerHeight) {
@@ -151,6 +171,14 @@ QWidget* createWidgetForView(const std::shared_ptr<ui::View>& view, QWidget* par
     widget->setFixedSize(toPixels(size.width), toPixels(size.height));
     forwardFocusToFirstSwitch(widget);
     return widget;
+}
+
+}  // namespace wl::desktop::qt
+
+namespace wl::desktop::qt {
+
+void rebindWidgetForView(QWidget& widget, const std::shared_ptr<ui::View>& view) {
+    rebindWidget(widget, view);
 }
 
 }  // namespace wl::desktop::qt

@@ -22,4 +22,8 @@ QRect qtGeometry(platform::Rect frame, double containerHeight);
 // same container as their accessible name. Unknown view kinds show as empty containers.
 QWidget* createWidgetForView(const std::shared_ptr<platform::ui::View>& view, QWidget* parent);
 
+// Points a widget tree built by createWidgetForView at `view`, a view that shows the same (the
+// same viewKey): its switches act on and show `view`'s switches, its images draw `view`'s images.
+void rebindWidgetForView(QWidget& widget, const std::shared_ptr<platform::ui::View>& view);
+
 }  // namespace wl::desktop::qt

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/desktop/qt/DeferredIconEngine.h"
 #include "platform/desktop/qt/QtImage.h"
 
 namespace wl::desktop::qt {
@@ -38,7 +39,7 @@ QIcon themeIcon(const QString& key) {
     return icon;
 }
 
-QIcon iconForKey(const std::string& key) {
+QIcon findIconForKey(const std::string& key) {
     const QString text = toQString(key);
     if (QFileInfo(text).isAbsolute()) {
         return QFileInfo(text).isFile() ? QIcon(text) : QIcon();
@@ -64,10 +65,36 @@ QtWorkspaceServices::QtWorkspaceServices(IconKeyLookup iconKeyLookup,
 QIcon QtWorkspaceServices::genericProgramIcon() const {
     // Looked up once: the style's icon is read from image files at every lookup, and a menu build
     // may need it for hundreds of entries.
-    if (!genericIcon_) {
-        genericIcon_ = findGenericProgramIcon();
+    if (!*genericIcon_) {
+        *genericIcon_ = findGenericProgramIcon();
     }
-    return *genericIcon_;
+    return **genericIcon_;
+}
+
+QIcon QtWorkspaceServices::iconForKey(const std::string& key) const {
+    if (QIcon::themeName() != iconsTheme_) {
+        iconsTheme_ = QIcon::themeName();
+        iconsByKey_.clear();
+    }
+    if (const auto known = iconsByKey_.find(key);
+        known != iconsByKey_.end() && !*known->second.missing) {
+        return known->second.icon;
+    }
+    // Found when first drawn. One not found then may be installed later: the next build asks again.
+    auto missing = std::make_shared<bool>(false);
+    QIcon icon(new DeferredIconEngine([key, missing, generic = genericIcon_] {
+        QIcon found = findIconForKey(key);
+        if (!found.isNull()) {
+            return found;
+        }
+        *missing = true;
+        if (!*generic) {
+            *generic = findGenericProgramIcon();
+        }
+        return **generic;
+    }));
+    iconsByKey_.insert_or_assign(key, KnownIcon{icon, std::move(missing)});
+    return icon;
 }
 
 std::string QtWorkspaceServices::applicationNameForPath(std::string_view path) const {
@@ -92,7 +119,7 @@ platform::ImageRef QtWorkspaceServices::iconForFile(const std::string& path) con
             icon = iconForKey(*key);
         }
     }
-    if (icon.isNull()) {
+    if (icon.isNull()) {  // never a found icon: a deferred one says whether it is null only later
         icon = genericProgramIcon();
     }
     return std::make_shared<QtImage>(std::move(icon), path, kIconSize);

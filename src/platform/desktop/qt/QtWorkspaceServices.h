@@ -2,9 +2,11 @@
 
 #include <QIcon>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/Images.h"
 
@@ -35,10 +37,21 @@ public:
 
 private:
     QIcon genericProgramIcon() const;
+    QIcon iconForKey(const std::string& key) const;
 
     IconKeyLookup iconKeyLookup_;
     std::string applicationsFolder_;
-    mutable std::optional<QIcon> genericIcon_;
+    // Shared with the icons that fall back to it when what they name is not found.
+    std::shared_ptr<std::optional<QIcon>> genericIcon_ = std::make_shared<std::optional<QIcon>>();
+    // Icons by key, for the theme they are found in: a theme lookup searches the theme's folders,
+    // and every menu build asks for every installed application's icon. Keeping the one QIcon also
+    // keeps the pictures it drew and lets the menu tell that a row's icon is unchanged.
+    struct KnownIcon {
+        QIcon icon;
+        std::shared_ptr<bool> missing;  // looked for and not found: ask again next time
+    };
+    mutable std::unordered_map<std::string, KnownIcon> iconsByKey_;
+    mutable QString iconsTheme_;
 };
 
 }  // namespace wl::desktop::qt

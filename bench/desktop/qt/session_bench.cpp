@@ -1,0 +1,380 @@
+// build/wickerlane as a user meets it, on a private Xvfb with Openbox and a real tray host
+// (trayer), with 0 and with 1,000 installed applications, each with an icon of its own:
+//  - start-up: time from launch to the icon docked in the tray, the main thread's and the whole
+//    process's CPU time until it settled, and how long a click on the icon right after it docked
+//    waits for the menu;
+//  - the status menu: click on the icon until the menu is drawn, and the "Blacklisted Apps"
+//    submenu from the key that opens it until drawn; the first time, again without a rebuild, and
+//    after rebuilds (the switch turned);
+//  - idle, beside a minimal Qt 6 tray application on the same desktop over the same window of at
+//    least 60 s: wakeups (context switches of every thread), threads that started or ended, and
+//    proportional (PSS) beside resident (RSS) memory.
+// Arguments: the idle window in seconds (60), then the numbers of applications (0 1000).
+// Prints one line per figure: "<entries> <figure> <value> <unit>".
+#include <xcb/xcb.h>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TrayDriver.h"
+#include "support/DesktopHarness.h"
+
+namespace {
+
+using namespace wl::test;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void report(int entries, const std::string& figure, double value, const std::string& unit) {
+    std::printf("%5d  %-44s %10.2f %s\n", entries, figure.c_str(), value, unit.c_str());
+    std::fflush(stdout);
+}
+
+// Desktop entries with an icon each, a picture of its own colour, as applications install them:
+// most name an icon of the icon theme, some give the picture's path.
+void installApplications(const std::filesystem::path& dataHome, int count) {
+    const auto applications = dataHome / "applications";
+    const auto theme = dataHome / "icons/hicolor";
+    const auto themeIcons = theme / "48x48/apps";
+    const auto pathIcons = dataHome / "pictures";
+    std::filesystem::create_directories(applications);
+    std::filesystem::create_directories(themeIcons);
+    std::filesystem::create_directories(pathIcons);
+    std::ofstream(theme / "index.theme")
+        << "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+           "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "wickerlane-bench-app" + std::to_string(i);
+        const bool byPath = i % 4 == 3;
+        const auto picture = (byPath ? pathIcons : themeIcons) / (name + ".png");
+        QImage image(48, 48, QImage::Format_ARGB32);
+        image.fill(QColor::fromHsv((i * 37) % 360, 128 + i % 128, 255 - i % 64));
+        image.save(QString::fromStdString(picture.string()));
+        std::ofstream(applications / (name + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Generated Application " << i
+            << "\nExec=true\nIcon=" << (byPath ? picture.string() : name) << "\n";
+    }
+}
+
+std::vector<pid_t> threadsOf(pid_t pid) {
+    std::vector<pid_t> threads;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        threads.push_back(std::stoi(task.path().filename()));
+    }
+    std::sort(threads.begin(), threads.end());
+    return threads;
+}
+
+double threadCpuMilliseconds(pid_t pid, pid_t thread) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) +
+                            "/schedstat");
+    double nanoseconds = 0;
+    schedstat >> nanoseconds;
+    return nanoseconds / 1e6;
+}
+
+double processCpuMilliseconds(pid_t pid) {
+    double total = 0;
+    for (const pid_t thread : threadsOf(pid)) {
+        total += threadCpuMilliseconds(pid, thread);
+    }
+    return total;
+}
+
+// Context switches (voluntary and not) of each thread of `pid`, by thread.
+std::map<pid_t, long> contextSwitches(pid_t pid) {
+    std::map<pid_t, long> switches;
+    for (const pid_t thread : threadsOf(pid)) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) +
+                             "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:") ||
+                line.starts_with("nonvoluntary_ctxt_switches:")) {
+                switches[thread] += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return switches;
+}
+
+// Wakeups between two readings: the switches of every thread alive at the end (all of them for a
+// thread that started meanwhile), and one for each thread that ended, whose own count is gone.
+long wakeupsBetween(const std::map<pid_t, long>& before, const std::map<pid_t, long>& after) {
+    long wakeups = 0;
+    for (const auto& [thread, count] : after) {
+        const auto earlier = before.find(thread);
+        wakeups += count - (earlier == before.end() ? 0 : earlier->second);
+    }
+    for (const auto& [thread, count] : before) {
+        wakeups += after.contains(thread) ? 0 : 1;
+    }
+    return wakeups;
+}
+
+// A field of /proc/<pid>/smaps_rollup in MB.
+double memoryMegabytes(pid_t pid, const std::string& field) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+        if (line.starts_with(field + ":")) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
+        }
+    }
+    return -1;
+}
+
+// Until the top of the window shows more than one colour: Qt has drawn into it. Only a band is
+// read, so that looking does not load the X server while the menu is drawn.
+bool waitForDrawn(xcb_connection_t* connection, xcb_window_t window) {
+    const Deadline deadline(std::chrono::seconds(10));
+    while (!deadline.passed()) {
+        auto* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        if (geometry == nullptr) {
+            return false;
+        }
+        const auto height = static_cast<std::uint16_t>(std::min<int>(geometry->height, 24));
+        auto* image = xcb_get_image_reply(connection,
+                                          xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                        window, 0, 0, geometry->width, height, ~0u),
+                                          nullptr);
+        std::free(geometry);
+        if (image != nullptr) {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image));
+            const int count = xcb_get_image_data_length(image) / 4;
+            const bool drawn = image->depth >= 24 && count > 0 &&
+                               std::any_of(pixels, pixels + count,
+                                           [&](std::uint32_t p) { return p != pixels[0]; });
+            std::free(image);
+            if (drawn) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+class Session {
+public:
+    explicit Session(int entries)
+        : entries_(entries),
+          tray_(desktop_.session().display()),
+          x_(xcb_connect(desktop_.session().display().c_str(), nullptr)) {
+        installApplications(desktop_.session().home() / ".local/share", entries);
+        trayer_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                     "pixel", "--width", "120", "--height", "28", "--SetDockType",
+                                     "true"},
+            desktop_.session().environment());
+        if (!tray_.waitForTrayHost()) {
+            throw std::runtime_error("the tray host did not start");
+        }
+        sentinel_ = desktop_.startFixture({"--class", "Sentinel"});
+    }
+
+    ~Session() { xcb_disconnect(x_); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void startUp() {
+        const auto start = Clock::now();
+        desktop_.launchWickerlane();
+        const pid_t pid = desktop_.wickerlane().pid();
+        icon_ = tray_.waitForEmbeddedIcon(pid);
+        if (!icon_) {
+            throw std::runtime_error("the icon did not dock");
+        }
+        report(entries_, "start-up: launch to icon docked", millisecondsSince(start), "ms");
+        // A click at once, while the start-up may still be busy.
+        report(entries_, "start-up: click at docking to menu drawn", openMenu(), "ms");
+        closeMenus();
+        if (!desktop_.waitForObservation("Sentinel")) {
+            throw std::runtime_error("Wickerlane did not start tracking");
+        }
+        // Settled: tracking runs and every queued start-up step has had its turn.
+        desktop_.barrier();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        report(entries_, "start-up: main-thread CPU", threadCpuMilliseconds(pid, pid), "ms");
+        report(entries_, "start-up: process CPU", processCpuMilliseconds(pid), "ms");
+    }
+
+    void menus() {
+        for (int round = 1; round <= 3; ++round) {
+            const std::string when = round == 1 ? "first open" : "open again";
+            report(entries_, "menu: click to menu drawn, " + when, openMenu(), "ms");
+            if (entries_ > 0) {  // an empty submenu does not open
+                report(entries_, "menu: submenu key to drawn, " + when, openSubmenu(), "ms");
+            }
+            closeMenus();
+        }
+        for (int round = 1; round <= 3; ++round) {
+            turnSwitch();
+            report(entries_, "menu: click to menu drawn, after a rebuild", openMenu(), "ms");
+            if (entries_ > 0) {
+                report(entries_, "menu: submenu key to drawn, after a rebuild", openSubmenu(),
+                       "ms");
+            }
+            closeMenus();
+        }
+    }
+
+    // Wickerlane and the minimal tray application side by side over the same `seconds`.
+    void idle(int seconds) {
+        ChildProcess minimal({WICKERLANE_MINIMAL_TRAY}, desktop_.session().environment());
+        if (!tray_.waitForEmbeddedIcon(minimal.pid())) {
+            throw std::runtime_error("the minimal tray application did not dock");
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const pid_t pids[] = {desktop_.wickerlane().pid(), minimal.pid()};
+        const char* names[] = {"Wickerlane", "minimal Qt tray"};
+        std::map<pid_t, long> switches[2];
+        std::vector<pid_t> threads[2];
+        for (int i = 0; i < 2; ++i) {
+            switches[i] = contextSwitches(pids[i]);
+            threads[i] = threadsOf(pids[i]);
+        }
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const double elapsed = millisecondsSince(start) / 1000.0;
+        for (int i = 0; i < 2; ++i) {
+            const std::string who = names[i];
+            const auto after = threadsOf(pids[i]);
+            std::vector<pid_t> ended;
+            std::vector<pid_t> started;
+            std::set_difference(threads[i].begin(), threads[i].end(), after.begin(), after.end(),
+                                std::back_inserter(ended));
+            std::set_difference(after.begin(), after.end(), threads[i].begin(), threads[i].end(),
+                                std::back_inserter(started));
+            const long wakeups = wakeupsBetween(switches[i], contextSwitches(pids[i]));
+            report(entries_, "idle " + who + ": wakeups over " + std::to_string(seconds) + " s",
+                   double(wakeups), "");
+            report(entries_, "idle " + who + ": wakeups per second", double(wakeups) / elapsed,
+                   "/s");
+            report(entries_, "idle " + who + ": threads that ended", double(ended.size()), "");
+            report(entries_, "idle " + who + ": threads that started", double(started.size()), "");
+            report(entries_, "idle " + who + ": threads", double(after.size()), "");
+            report(entries_, "idle " + who + ": PSS", memoryMegabytes(pids[i], "Pss"), "MB");
+            report(entries_, "idle " + who + ": RSS", memoryMegabytes(pids[i], "Rss"), "MB");
+        }
+    }
+
+private:
+    double openMenu() {
+        const auto rect = tray_.rootGeometry(*icon_);
+        const pid_t pid = desktop_.wickerlane().pid();
+        // Two clicks within the double-click time are a double click, which opens nothing.
+        std::this_thread::sleep_until(lastClick_ + std::chrono::milliseconds(600));
+        const auto start = Clock::now();
+        tray_.click(rect->centerX(), rect->centerY(), 1);
+        lastClick_ = Clock::now();
+        if (!tray_.waitForMenu(pid, true)) {
+            throw std::runtime_error("the menu did not open");
+        }
+        const auto menu = tray_.openMenu(pid);
+        if (!menu || !waitForDrawn(x_, *menu)) {
+            throw std::runtime_error("the menu was not drawn");
+        }
+        return millisecondsSince(start);
+    }
+
+    // From the menu opened by openMenu: down to "Blacklisted Apps" and into it.
+    double openSubmenu() {
+        const pid_t pid = desktop_.wickerlane().pid();
+        const auto menu = tray_.openMenu(pid);
+        tray_.typeKey(kKeyDown);
+        tray_.typeKey(kKeyDown);
+        const auto start = Clock::now();
+        tray_.typeKey(kKeyRight);
+        const Deadline deadline;
+        while (tray_.openMenu(pid) == menu) {
+            if (deadline.passed()) {
+                throw std::runtime_error("the submenu did not open");
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!waitForDrawn(x_, *tray_.openMenu(pid))) {
+            throw std::runtime_error("the submenu was not drawn");
+        }
+        return millisecondsSince(start);
+    }
+
+    void closeMenus() {
+        const pid_t pid = desktop_.wickerlane().pid();
+        while (tray_.openMenu(pid)) {
+            tray_.typeKey(kKeyEscape);
+        }
+        tray_.waitForMenu(pid, false);
+    }
+
+    // "Enable App" turned from the keyboard: the switch saves the setting and the menu is built
+    // afresh.
+    void turnSwitch() {
+        const auto settings = desktop_.session().configHome() / "wickerlane/defaults.json";
+        bool enabled = true;
+        waitForJsonFile(settings, [&](const nlohmann::json& d) {
+            enabled = d.value("isEnabled", true);
+            return true;
+        });
+        openMenu();
+        tray_.typeKey(kKeyDown);
+        tray_.typeKey(kKeySpace);
+        if (!waitForJsonFile(settings, [&](const nlohmann::json& d) {
+                return d.value("isEnabled", true) != enabled;
+            })) {
+            throw std::runtime_error("the switch did not turn");
+        }
+        closeMenus();
+        desktop_.barrier();  // the rebuild and its queued work are done
+    }
+
+    int entries_;
+    DesktopHarness desktop_;
+    TrayDriver tray_;
+    std::unique_ptr<ChildProcess> trayer_;
+    FixtureClient sentinel_;
+    std::optional<xcb_window_t> icon_;
+    Clock::time_point lastClick_;
+    xcb_connection_t* x_;  // left open until the desktop goes
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Only to write the icons' pictures.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const int idleSeconds = argc > 1 ? std::stoi(argv[1]) : 60;
+    // The numbers of installed applications to measure with, 0 and 1,000 unless named.
+    std::vector<int> counts;
+    for (int i = 2; i < argc; ++i) {
+        counts.push_back(std::stoi(argv[i]));
+    }
+    if (counts.empty()) {
+        counts = {0, 1000};
+    }
+    std::printf("entries  figure%*s value\n", 40, "");
+    for (const int entries : counts) {
+        Session session(entries);
+        session.startUp();
+        session.menus();
+        session.idle(idleSeconds);
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Every figure of docs/benchmarks.md, each beside its baseline, in one run. Builds the benchmarks
+# (RelWithDebInfo, in build-bench unless BENCH_BUILD names another folder), then runs them in turn
+# and writes everything to standard output. Needs no display: each desktop benchmark starts its own
+# Xvfb, Openbox and tray host. About six minutes on a quiet 2-core machine; IDLE_SECONDS (at least
+# 60, the default) sets the idle window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BENCH_BUILD:-build-bench}
+idle=${IDLE_SECONDS:-60}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWICKERLANE_DESKTOP=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target wickerlane-bench wickerlane-x11-bench \
+  wickerlane-session-bench wickerlane-menu-bench wickerlane-entries-bench
+
+section() {
+  echo
+  echo "== $1   (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+}
+
+section "Core on the simulated desktop: rebuild, activation, menu build"
+"$build/wickerlane-bench" --benchmark_filter='MonitorAllApps|Activations|MenuBuild' \
+  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_color=false
+
+section "X11: rebuild beside synchronous and pipelined query passes; close beside its floor; activations"
+"$build/wickerlane-x11-bench" --benchmark_color=false 2>&1
+
+section "The product with a tray host: start-up, the menu as drawn, idle beside a minimal Qt tray"
+"$build/wickerlane-session-bench" "$idle"
+
+section "Menu build and render in process (offscreen)"
+"$build/wickerlane-menu-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_color=false
+
+section "Desktop entries"
+"$build/wickerlane-entries-bench" --benchmark_color=false
+
+section "Done"

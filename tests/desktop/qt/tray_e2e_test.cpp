@@ -298,6 +298,9 @@ class DisplayLoss : public TrayEndToEnd, public ::testing::WithParamInterface<bo
 
 TEST_P(DisplayLoss, EndsWithOneLineAndStatusOne) {
     const bool menuOpen = GetParam();
+    // A session bus of its own: without one, libdbus autolaunches a bus tied to the X display, and
+    // the toolkit's accessibility bridge can wait forever on a call to it when the server goes.
+    desktop_.session().startSessionBus();
     desktop_.writeSettings();
     desktop_.launchWickerlane();
     startTrayHost();

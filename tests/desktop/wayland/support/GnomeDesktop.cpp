@@ -126,14 +126,7 @@ bool GnomeDesktop::waitForObservation(const std::string& name) {
 }
 
 bool GnomeDesktop::waitForCloseButton(const std::string& name) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        // After a barrier every line of the rebuilds before it has been written.
-        barrier();
-        if (registeredCloseButton(wickerlane_->lines(), name)) {
-            return true;
-        }
-    }
-    return false;
+    return waitForRegisteredCloseButton(*wickerlane_, name, [this] { barrier(); });
 }
 
 void GnomeDesktop::barrier() {

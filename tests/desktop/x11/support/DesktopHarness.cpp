@@ -151,14 +151,7 @@ bool DesktopHarness::waitForObservation(const std::string& name) {
 }
 
 bool DesktopHarness::waitForCloseButton(const std::string& name) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        // After a barrier every line of the rebuilds before it has been written.
-        barrier();
-        if (registeredCloseButton(wickerlane_->lines(), name)) {
-            return true;
-        }
-    }
-    return false;
+    return waitForRegisteredCloseButton(*wickerlane_, name, [this] { barrier(); });
 }
 
 void DesktopHarness::barrier() {
@@ -224,6 +217,17 @@ std::string terminatedLine(const std::string& name) {
 
 std::string callbackPrefix(const std::string& name) {
     return "DEBUG: Callback triggered for app '" + name + "' with bounds ";
+}
+
+bool waitForRegisteredCloseButton(const ChildProcess& wickerlane, const std::string& name,
+                                  const std::function<void()>& barrier) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        barrier();
+        if (registeredCloseButton(wickerlane.lines(), name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool killedBySigterm(const std::optional<ExitStatus>& status) {

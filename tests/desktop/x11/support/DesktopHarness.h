@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,10 @@ inline constexpr const char* kClickNotWithinBounds = "DEBUG: Click not within bo
 // Whether `lines` show a rebuild that registered the close button of `name`: an observation not
 // followed by "Could not find close button".
 bool registeredCloseButton(const std::vector<std::string>& lines, const std::string& name);
+// Whether `wickerlane` registers the close button of `name`, looking again after each call of
+// `barrier` (after one, every line of the rebuilds before it has been written).
+bool waitForRegisteredCloseButton(const ChildProcess& wickerlane, const std::string& name,
+                                  const std::function<void()>& barrier);
 // Whether a child ended by SIGTERM, as Wickerlane asks applications to quit.
 bool killedBySigterm(const std::optional<ExitStatus>& status);
 // Whether any of `lines` starts with `prefix`.

@@ -7,7 +7,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "support/DesktopHarness.h"
 
@@ -37,6 +39,26 @@ TEST(CloseTruth, AnApplicationStartedAgainUnderTheSameWindowIdIsWatchedAgain) {
         EXPECT_TRUE(desktop.wickerlane().waitForLine(terminatedLine("Fixture")));
         EXPECT_TRUE(killedBySigterm(fixture.process->waitForExit()));
     }
+}
+
+// On a busy desktop Wickerlane may hear of a close long after the window went: what counts is
+// when the server took the window away. Stopped, Wickerlane hears of it more than a second late.
+TEST(CloseTruth, ACloseHeardLateIsJudgedByWhenTheWindowWent) {
+    DesktopHarness desktop;
+    desktop.startWickerlane();
+    auto fixture = desktop.startFixture();
+    ASSERT_TRUE(desktop.waitForObservation("Fixture"));
+
+    desktop.wickerlane().kill(SIGSTOP);
+    desktop.clickCloseButton(fixture.windows[0]);
+    ASSERT_TRUE(fixture.process->waitForLine("closed " + hexId(fixture.windows[0])));
+    ASSERT_TRUE(desktop.x().waitForUnmanaged(fixture.windows[0]));
+    // Deliberately longer than the time a click may take to close a window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    desktop.wickerlane().kill(SIGCONT);
+
+    EXPECT_TRUE(desktop.wickerlane().waitForLine(terminatedLine("Fixture")));
+    EXPECT_TRUE(killedBySigterm(fixture.process->waitForExit()));
 }
 
 // The press lies inside the square the old rule took for the button (as high as the title bar)

@@ -113,6 +113,7 @@ TEST_P(ClientSideDecorations, AWindowMovedAfterMappingIsClosedAtItsNewPlace) {
 
     click(app, "close");
 
+    EXPECT_TRUE(hidden(app));
     EXPECT_TRUE(desktop_.wickerlane().waitForLine(terminatedLine("Moved")));
     EXPECT_TRUE(killedBySigterm(app.process->waitForExit()));
 }

@@ -47,6 +47,17 @@ RequestFinding requestAbout(const StreamEvent& event, const DepartedWindow& wind
     }
 }
 
+// When the window went: its first removal after the release where the stream shows it, so that
+// how late this process heard of it (a busy desktop) does not count against the click.
+template <typename Iterator>
+std::uint32_t goneAt(std::span<const StreamEvent> history, Iterator release,
+                     const DepartedWindow& window) {
+    const auto removal = std::find_if(release.base(), history.end(), [&](const StreamEvent& e) {
+        return e.kind == StreamEvent::Kind::WindowRemoval && e.target == window.id;
+    });
+    return removal != history.end() ? removal->time : window.goneBy;
+}
+
 }  // namespace
 
 bool closedByLeftClick(std::span<const StreamEvent> history, const DepartedWindow& window,
@@ -62,7 +73,7 @@ bool closedByLeftClick(std::span<const StreamEvent> history, const DepartedWindo
         return false;
     }
     const std::uint32_t release = lastInput->time;
-    if (elapsed(release, window.goneBy) > bounds.close) {
+    if (elapsed(release, goneAt(history, lastInput, window)) > bounds.close) {
         return false;
     }
     bool windowManagerAsked = false;

@@ -24,7 +24,9 @@ struct DepartedWindow {
     std::uint32_t clientBase = 0;         // resource-id base of the client that owns it
     std::uint32_t windowManagerBase = 0;  // of the window manager; 0 when unknown
     std::uint32_t resourceMask = 0;       // the server's per-client resource-id bits
-    std::uint32_t goneBy = 0;             // a time at or after its going, on the stream's clock
+    // A time at or after its going, on the stream's clock, for when the stream does not show the
+    // window's removal (a client that ended, or a source that sees no requests).
+    std::uint32_t goneBy = 0;
 };
 
 // How long each step of a close by button may take, in milliseconds.
@@ -37,9 +39,10 @@ struct CloseBounds {
 
 // Whether `window` was closed by a left click: the last two user inputs in `history` (ordered,
 // everything the server processed until the window was gone) are a press and a release of the
-// left button, the window went within the bound after the release, the evidence asked for is
-// there, and no other program asked for the window to be closed after the release. A key press,
-// another button, or a press without its release (a drag still going on) in between means no.
+// left button, the window went within the bound after the release (at its first removal in
+// `history`, else by `window.goneBy`), the evidence asked for is there, and no other program
+// asked for the window to be closed after the release. A key press, another button, or a press
+// without its release (a drag still going on) in between means no.
 bool closedByLeftClick(std::span<const StreamEvent> history, const DepartedWindow& window,
                        CloseEvidence evidence, const CloseBounds& bounds);
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -18,6 +19,8 @@ namespace {
 constexpr std::uint8_t kFromServer = 0;
 constexpr std::uint8_t kFromClient = 1;
 constexpr std::uint8_t kEndOfData = 5;
+constexpr std::uint8_t kDestroyWindow = 4;
+constexpr std::uint8_t kUnmapWindow = 10;
 constexpr std::uint8_t kSendEvent = 25;
 constexpr std::uint8_t kKillClient = 113;
 constexpr std::uint8_t kNoOperation = 127;
@@ -87,19 +90,21 @@ std::unique_ptr<RecordInput> RecordInput::start(StreamSink onEvent) {
         return nullptr;
     }
     // Device events as the server processes them (from every device, XTEST included), the
-    // requests that close windows, from every client, and NoOperation, which this process's
-    // control connection sends as a marker.
+    // requests that close windows and those that take a window away, from every client, and
+    // NoOperation, which this process's control connection sends as a marker.
     const std::uint32_t context = xcb_generate_id(control);
-    xcb_record_range_t ranges[3] = {};
+    xcb_record_range_t ranges[5] = {};
     ranges[0].device_events.first = XCB_KEY_PRESS;
     ranges[0].device_events.last = XCB_BUTTON_RELEASE;
     ranges[0].core_requests = {kSendEvent, kSendEvent};
     ranges[1].core_requests = {kKillClient, kKillClient};
     ranges[2].core_requests = {kNoOperation, kNoOperation};
+    ranges[3].core_requests = {kDestroyWindow, kDestroyWindow};
+    ranges[4].core_requests = {kUnmapWindow, kUnmapWindow};
     const xcb_record_client_spec_t clients = kAllClients;
-    XcbPtr<xcb_generic_error_t> error{
-        xcb_request_check(control, xcb_record_create_context_checked(
-                                       control, context, kFromClientTime, 1, 3, &clients, ranges))};
+    XcbPtr<xcb_generic_error_t> error{xcb_request_check(
+        control, xcb_record_create_context_checked(control, context, kFromClientTime, 1,
+                                                   std::size(ranges), &clients, ranges))};
     if (error) {
         xcb_disconnect(data);
         xcb_disconnect(control);
@@ -246,6 +251,15 @@ void RecordInput::readFromClient(std::uint32_t senderBase, bool swapped, const s
                 markerSeen_.notify_all();
                 continue;
             }
+            case kDestroyWindow:
+            case kUnmapWindow:
+                if (requestLength < 8) {
+                    continue;
+                }
+                recorded.kind = StreamEvent::Kind::WindowRemoval;
+                recorded.target = request.card32(4);
+                onEvent_(recorded);
+                continue;
             case kKillClient:
                 if (requestLength < 8 || request.card32(4) == 0) {
                     continue;  // 0 is AllTemporary: no one client

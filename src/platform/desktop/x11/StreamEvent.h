@@ -23,6 +23,9 @@ struct StreamEvent {
         KillRequest,
         // _NET_CLOSE_WINDOW for `target`, sent to the window manager by some program.
         CloseRequest,
+        // An UnmapWindow or DestroyWindow of `target`, by any client: when a window went, as
+        // the server took it away rather than as late as this process heard of it.
+        WindowRemoval,
         // A mark this process put into the stream: everything before it has been seen.
         Marker,
     };

@@ -166,6 +166,34 @@ std::optional<xcb_window_t> TrayDriver::waitForEmbeddedIcon(pid_t pid, const Dea
     return icon;
 }
 
+std::optional<xcb_window_t> TrayDriver::clickIconUntilMenuOpens(pid_t pid, std::uint8_t button,
+                                                                const Deadline& deadline) {
+    constexpr int kReplacementsTolerated = 3;
+    for (int attempt = 0; attempt < kReplacementsTolerated; ++attempt) {
+        const auto icon = waitForEmbeddedIcon(pid, deadline);
+        if (!icon) {
+            return std::nullopt;
+        }
+        // Its going away must wake the wait below.
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, *icon, XCB_CW_EVENT_MASK, &mask);
+        const auto rect = rootGeometry(*icon);
+        if (!rect || !isViewable(*icon)) {
+            continue;
+        }
+        expectKeyboardGrab();
+        click(rect->centerX(), rect->centerY(), button);
+        // A replacement is briefly a top-level window of `pid` itself: the icon's going is looked
+        // at first.
+        waitUntil([&] { return !isViewable(*icon) || openMenu(pid).has_value(); }, deadline);
+        if (!isViewable(*icon)) {
+            continue;
+        }
+        return openMenu(pid) ? icon : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::optional<xcb_window_t> TrayDriver::openMenu(pid_t pid) {
     // A program's popup menus are its override-redirect top-level windows; of those only tooltips
     // say what they are (Qt marks a parentless menu as a normal window).

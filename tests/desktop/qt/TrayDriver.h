@@ -53,6 +53,14 @@ public:
     // Until a window of process `pid` sits inside another client's window (the tray's socket).
     std::optional<xcb_window_t> waitForEmbeddedIcon(pid_t pid,
                                                     const Deadline& deadline = Deadline());
+    // Clicks the icon `pid` embeds in the tray with `button` until a menu of `pid` opens, and
+    // returns the icon clicked. A toolkit may replace its icon window right after docking it (when
+    // the tray host came later): a click that reached the window on its way out opens nothing,
+    // and is made again on the icon that took its place. Each click is prepared like
+    // expectKeyboardGrab(), so waitForKeyboardGrab() then waits for the menu's grab. None when no
+    // menu opened.
+    std::optional<xcb_window_t> clickIconUntilMenuOpens(pid_t pid, std::uint8_t button,
+                                                        const Deadline& deadline = Deadline());
     // A popup menu takes the keyboard after its window is mapped; keys typed before that go to the
     // focused window. Call before opening the menu: the window that has the focus now will be
     // told when a grab takes the focus away.

@@ -48,11 +48,9 @@ protected:
     }
 
     void clickIcon(std::uint8_t button) {
-        const auto rect = tray_.rootGeometry(icon_);
-        ASSERT_TRUE(rect);
-        tray_.expectKeyboardGrab();
-        tray_.click(rect->centerX(), rect->centerY(), button);
-        ASSERT_TRUE(tray_.waitForMenu(wickerlanePid(), true)) << "the menu did not open";
+        const auto clicked = tray_.clickIconUntilMenuOpens(wickerlanePid(), button);
+        ASSERT_TRUE(clicked) << "the menu did not open";
+        icon_ = *clicked;
         ASSERT_TRUE(tray_.waitForKeyboardGrab()) << "the menu did not take the keyboard";
         // The menu may open under the pointer, which then highlights a row; out of the way, the
         // menu has no highlight and the first Down reaches the first row.
@@ -174,13 +172,7 @@ TEST_F(TrayEndToEnd, QuitInTheMenuEndsWickerlaneNormally) {
     desktop_.writeSettings();
     ChildProcess wickerlane({WICKERLANE_EXECUTABLE}, environment, ChildProcess::Stderr::Capture);
     startTrayHost();
-    const auto found = tray_.waitForEmbeddedIcon(wickerlane.pid());
-    ASSERT_TRUE(found);
-    const auto rect = tray_.rootGeometry(*found);
-    ASSERT_TRUE(rect);
-    tray_.expectKeyboardGrab();
-    tray_.click(rect->centerX(), rect->centerY(), kLeftButton);
-    ASSERT_TRUE(tray_.waitForMenu(wickerlane.pid(), true));
+    ASSERT_TRUE(tray_.clickIconUntilMenuOpens(wickerlane.pid(), kLeftButton));
     ASSERT_TRUE(tray_.waitForKeyboardGrab());
 
     tray_.typeKey(kKeyQ, kKeyControl);  // the Quit item's shortcut

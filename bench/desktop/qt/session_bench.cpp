@@ -11,6 +11,10 @@
 //    proportional (PSS) beside resident (RSS) memory.
 // Arguments: the idle window in seconds (60), then the numbers of applications (0 1000).
 // Prints one line per figure: "<entries> <figure> <value> <unit>".
+// With WICKERLANE_BASELINE naming another build's wickerlane, the menu figures with 1,000
+// applications are then taken side by side: both programs on desktops of their own at the same
+// time, their rounds alternating, each figure summed up as min / median / max per program. The
+// argument "menus" in place of the numbers runs only that comparison.
 #include <xcb/xcb.h>
 
 #include <QColor>
@@ -41,9 +45,15 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Every menu figure taken, by its name, for the side-by-side summary.
+std::map<std::string, std::vector<double>> menuFigures;
+
 void report(int entries, const std::string& figure, double value, const std::string& unit) {
     std::printf("%5d  %-44s %10.2f %s\n", entries, figure.c_str(), value, unit.c_str());
     std::fflush(stdout);
+    if (figure.starts_with("menu: ")) {
+        menuFigures[figure].push_back(value);
+    }
 }
 
 // Desktop entries with an icon each, a picture of its own colour, as applications install them:
@@ -173,8 +183,11 @@ bool waitForDrawn(xcb_connection_t* connection, xcb_window_t window) {
 
 class Session {
 public:
-    explicit Session(int entries)
+    // `executable` is the Wickerlane to run; `name`, when given, is added to its menu figures.
+    explicit Session(int entries, const std::string& executable = WICKERLANE_EXECUTABLE,
+                     std::string name = {})
         : entries_(entries),
+          name_(std::move(name)),
           tray_(desktop_.session().display()),
           x_(xcb_connect(desktop_.session().display().c_str(), nullptr)) {
         installApplications(desktop_.session().home() / ".local/share", entries);
@@ -187,6 +200,7 @@ public:
             throw std::runtime_error("the tray host did not start");
         }
         sentinel_ = desktop_.startFixture({"--class", "Sentinel"});
+        desktop_.useWickerlaneExecutable(executable);
     }
 
     ~Session() { xcb_disconnect(x_); }
@@ -215,21 +229,34 @@ public:
         report(entries_, "start-up: process CPU", processCpuMilliseconds(pid), "ms");
     }
 
-    void menus() {
-        for (int round = 1; round <= 3; ++round) {
+    // Launched and settled (the icon docked, tracking started), without measuring.
+    void start() {
+        desktop_.launchWickerlane();
+        icon_ = tray_.waitForEmbeddedIcon(desktop_.wickerlane().pid());
+        if (!icon_ || !desktop_.waitForObservation("Sentinel")) {
+            throw std::runtime_error("Wickerlane did not start");
+        }
+        desktop_.barrier();
+    }
+
+    // The first round opens the menus for the first time; later rounds open them again.
+    void menus(int firstRound = 1) {
+        for (int round = firstRound; round < firstRound + 3; ++round) {
             const std::string when = round == 1 ? "first open" : "open again";
-            report(entries_, "menu: click to menu drawn, " + when, openMenu(), "ms");
+            report(entries_, "menu: click to menu drawn, " + when + name_, openMenu(), "ms");
             if (entries_ > 0) {  // an empty submenu does not open
-                report(entries_, "menu: submenu key to drawn, " + when, openSubmenu(), "ms");
+                report(entries_, "menu: submenu key to drawn, " + when + name_, openSubmenu(),
+                       "ms");
             }
             closeMenus();
         }
         for (int round = 1; round <= 3; ++round) {
             turnSwitch();
-            report(entries_, "menu: click to menu drawn, after a rebuild", openMenu(), "ms");
+            report(entries_, "menu: click to menu drawn, after a rebuild" + name_, openMenu(),
+                   "ms");
             if (entries_ > 0) {
-                report(entries_, "menu: submenu key to drawn, after a rebuild", openSubmenu(),
-                       "ms");
+                report(entries_, "menu: submenu key to drawn, after a rebuild" + name_,
+                       openSubmenu(), "ms");
             }
             closeMenus();
         }
@@ -345,6 +372,7 @@ private:
     }
 
     int entries_;
+    std::string name_;
     DesktopHarness desktop_;
     TrayDriver tray_;
     std::unique_ptr<ChildProcess> trayer_;
@@ -354,6 +382,27 @@ private:
     xcb_connection_t* x_;  // left open until the desktop goes
 };
 
+// The menu figures of this build and of `baseline` with `entries` applications, side by side: both
+// run at once, on desktops of their own, and take turns, so that both meet the same load.
+void menusSideBySide(const std::string& baseline, int entries) {
+    menuFigures.clear();
+    Session current(entries, WICKERLANE_EXECUTABLE, " [this build]");
+    Session before(entries, baseline, " [baseline]");
+    current.start();
+    before.start();
+    for (int round = 0; round < 3; ++round) {
+        current.menus(1 + 3 * round);
+        before.menus(1 + 3 * round);
+    }
+    std::printf("\nside by side, %d entries: min / median / max over the rounds\n", entries);
+    for (auto& [figure, values] : menuFigures) {
+        std::sort(values.begin(), values.end());
+        std::printf("%5d  %-58s %8.2f / %8.2f / %8.2f ms (%zu)\n", entries, figure.c_str(),
+                    values.front(), values[values.size() / 2], values.back(), values.size());
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -362,11 +411,12 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const int idleSeconds = argc > 1 ? std::stoi(argv[1]) : 60;
     // The numbers of installed applications to measure with, 0 and 1,000 unless named.
+    const bool menusOnly = argc > 2 && std::string(argv[2]) == "menus";
     std::vector<int> counts;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 2; i < argc && !menusOnly; ++i) {
         counts.push_back(std::stoi(argv[i]));
     }
-    if (counts.empty()) {
+    if (counts.empty() && !menusOnly) {
         counts = {0, 1000};
     }
     std::printf("entries  figure%*s value\n", 40, "");
@@ -375,6 +425,9 @@ int main(int argc, char** argv) {
         session.startUp();
         session.menus();
         session.idle(idleSeconds);
+    }
+    if (const char* baseline = std::getenv("WICKERLANE_BASELINE"); baseline && *baseline) {
+        menusSideBySide(baseline, 1000);
     }
     return 0;
 }

@@ -52,7 +52,9 @@ void report(int entries, const std::string& figure, double value, const std::str
     std::printf("%5d  %-44s %10.2f %s\n", entries, figure.c_str(), value, unit.c_str());
     std::fflush(stdout);
     if (figure.starts_with("menu: ")) {
-        menuFigures[figure].push_back(value);
+        char key[16];
+        std::snprintf(key, sizeof key, "%5d  ", entries);
+        menuFigures[key + figure].push_back(value);
     }
 }
 
@@ -243,20 +245,17 @@ public:
     void menus(int firstRound = 1) {
         for (int round = firstRound; round < firstRound + 3; ++round) {
             const std::string when = round == 1 ? "first open" : "open again";
-            report(entries_, "menu: click to menu drawn, " + when + name_, openMenu(), "ms");
+            reportMenu("menu: click to menu drawn, " + when, openMenu());
             if (entries_ > 0) {  // an empty submenu does not open
-                report(entries_, "menu: submenu key to drawn, " + when + name_, openSubmenu(),
-                       "ms");
+                reportMenu("menu: submenu key to drawn, " + when, openSubmenu());
             }
             closeMenus();
         }
         for (int round = 1; round <= 3; ++round) {
             turnSwitch();
-            report(entries_, "menu: click to menu drawn, after a rebuild" + name_, openMenu(),
-                   "ms");
+            reportMenu("menu: click to menu drawn, after a rebuild", openMenu());
             if (entries_ > 0) {
-                report(entries_, "menu: submenu key to drawn, after a rebuild" + name_,
-                       openSubmenu(), "ms");
+                reportMenu("menu: submenu key to drawn, after a rebuild", openSubmenu());
             }
             closeMenus();
         }
@@ -303,11 +302,19 @@ public:
     }
 
 private:
+    // The time a menu took to be drawn, and Wickerlane's CPU time (all threads) meanwhile: under
+    // a heavy load the first waits for the processor, the second does not.
+    void reportMenu(const std::string& figure, double milliseconds) {
+        report(entries_, figure + name_, milliseconds, "ms");
+        report(entries_, figure + ", Wickerlane's CPU" + name_, lastCpu_, "ms");
+    }
+
     double openMenu() {
         const auto rect = tray_.rootGeometry(*icon_);
         const pid_t pid = desktop_.wickerlane().pid();
         // Two clicks within the double-click time are a double click, which opens nothing.
         std::this_thread::sleep_until(lastClick_ + std::chrono::milliseconds(600));
+        const double cpuBefore = processCpuMilliseconds(pid);
         const auto start = Clock::now();
         tray_.click(rect->centerX(), rect->centerY(), 1);
         lastClick_ = Clock::now();
@@ -318,7 +325,9 @@ private:
         if (!menu || !waitForDrawn(x_, *menu)) {
             throw std::runtime_error("the menu was not drawn");
         }
-        return millisecondsSince(start);
+        const double elapsed = millisecondsSince(start);
+        lastCpu_ = processCpuMilliseconds(pid) - cpuBefore;
+        return elapsed;
     }
 
     // From the menu opened by openMenu: down to "Blacklisted Apps" and into it.
@@ -327,6 +336,7 @@ private:
         const auto menu = tray_.openMenu(pid);
         tray_.typeKey(kKeyDown);
         tray_.typeKey(kKeyDown);
+        const double cpuBefore = processCpuMilliseconds(pid);
         const auto start = Clock::now();
         tray_.typeKey(kKeyRight);
         const Deadline deadline;
@@ -339,7 +349,9 @@ private:
         if (!waitForDrawn(x_, *tray_.openMenu(pid))) {
             throw std::runtime_error("the submenu was not drawn");
         }
-        return millisecondsSince(start);
+        const double elapsed = millisecondsSince(start);
+        lastCpu_ = processCpuMilliseconds(pid) - cpuBefore;
+        return elapsed;
     }
 
     void closeMenus() {
@@ -379,26 +391,31 @@ private:
     FixtureClient sentinel_;
     std::optional<xcb_window_t> icon_;
     Clock::time_point lastClick_;
+    double lastCpu_ = 0;
     xcb_connection_t* x_;  // left open until the desktop goes
 };
 
-// The menu figures of this build and of `baseline` with `entries` applications, side by side: both
-// run at once, on desktops of their own, and take turns, so that both meet the same load.
+// The menu figures of this build and of `baseline` with `entries` applications, and of this build
+// without any, side by side: all run at once, on desktops of their own, and take turns, so that
+// all meet the same load.
 void menusSideBySide(const std::string& baseline, int entries) {
     menuFigures.clear();
     Session current(entries, WICKERLANE_EXECUTABLE, " [this build]");
     Session before(entries, baseline, " [baseline]");
+    Session empty(0, WICKERLANE_EXECUTABLE, " [this build]");
     current.start();
     before.start();
+    empty.start();
     for (int round = 0; round < 3; ++round) {
         current.menus(1 + 3 * round);
         before.menus(1 + 3 * round);
+        empty.menus(1 + 3 * round);
     }
-    std::printf("\nside by side, %d entries: min / median / max over the rounds\n", entries);
+    std::printf("\nside by side: min / median / max over the rounds (samples)\n");
     for (auto& [figure, values] : menuFigures) {
         std::sort(values.begin(), values.end());
-        std::printf("%5d  %-58s %8.2f / %8.2f / %8.2f ms (%zu)\n", entries, figure.c_str(),
-                    values.front(), values[values.size() / 2], values.back(), values.size());
+        std::printf("%-76s %7.2f / %7.2f / %7.2f ms (%zu)\n", figure.c_str(), values.front(),
+                    values[values.size() / 2], values.back(), values.size());
     }
     std::fflush(stdout);
 }

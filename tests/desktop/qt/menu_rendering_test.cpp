@@ -39,6 +39,14 @@ void clickRow(SwitchList* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->rowRect(row).center() - list->viewport()->pos());
 }
+// "App 1000" to "App 1299": 300 rows of 28 pixels.
+std::vector<std::string> moreNamesThanTheScreenHolds() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("App " + std::to_string(1000 + i));
+    }
+    return names;
+}
 QColor pixelOf(QWidget* widget, QPoint point) {
     return widget->grab().toImage().pixelColor(point);
 }
@@ -334,11 +342,7 @@ TEST_F(MenuRenderingTest, ANewModelOfTheSameRowsKeepsTheListAndActsOnTheNewModel
 // move the highlight and scroll it into view, Space and Return toggle exactly the highlighted row,
 // and Escape closes only the submenu.
 TEST_F(MenuRenderingTest, KeysMoveThroughAListTallerThanTheScreenAndToggleTheHighlightedRow) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 300; ++i) {
-        names.push_back("App " + std::to_string(1000 + i));
-    }
-    MenuModel model(names, 80);
+    MenuModel model(moreNamesThanTheScreenHolds(), 80);
     open(model);
     QTest::keyClick(menu().windowHandle(), Qt::Key_Down);
     QTest::keyClick(menu().windowHandle(), Qt::Key_Down);
@@ -379,11 +383,7 @@ TEST_F(MenuRenderingTest, KeysMoveThroughAListTallerThanTheScreenAndToggleTheHig
 // The pointer highlights the row under it and a click there toggles that row, also after the list
 // was scrolled by the wheel.
 TEST_F(MenuRenderingTest, ThePointerHighlightsAndTogglesTheRowUnderItAfterScrolling) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 300; ++i) {
-        names.push_back("App " + std::to_string(1000 + i));
-    }
-    MenuModel model(names, 80);
+    MenuModel model(moreNamesThanTheScreenHolds(), 80);
     open(model);
     SwitchList* list = listIn(openSubmenu());
     ASSERT_NE(list, nullptr);

@@ -4,18 +4,10 @@
 #include <QPainter>
 #include <utility>
 
+#include "platform/desktop/qt/SwitchKeys.h"
 #include "platform/desktop/qt/ViewPainting.h"
 
 namespace wl::desktop::qt {
-
-namespace {
-
-bool isActivationKey(int key) {
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
-           key == Qt::Key_Select;
-}
-
-}  // namespace
 
 QtSwitch::QtSwitch(std::shared_ptr<platform::ui::Switch> model, QWidget* parent)
     : QAbstractButton(parent) {
@@ -43,7 +35,7 @@ void QtSwitch::applyUserToggle(bool checked) {
 }
 
 void QtSwitch::keyPressEvent(QKeyEvent* event) {
-    if (isActivationKey(event->key())) {
+    if (turnsASwitch(event->key())) {
         if (!event->isAutoRepeat()) {
             click();
         }
@@ -55,11 +47,7 @@ void QtSwitch::keyPressEvent(QKeyEvent* event) {
 }
 
 void QtSwitch::keyReleaseEvent(QKeyEvent* event) {
-    if (isActivationKey(event->key())) {
-        event->accept();
-        return;
-    }
-    event->ignore();
+    takeReleaseOfSwitchKey(event);
 }
 
 void QtSwitch::paintEvent(QPaintEvent*) {

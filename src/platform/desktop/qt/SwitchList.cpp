@@ -6,17 +6,13 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/desktop/qt/SwitchKeys.h"
 #include "platform/desktop/qt/SwitchListModel.h"
 #include "platform/desktop/qt/SwitchRowDelegate.h"
 
 namespace wl::desktop::qt {
 
 namespace {
-
-bool isActivationKey(int key) {
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
-           key == Qt::Key_Select;
-}
 
 bool isMovementKey(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
@@ -68,7 +64,7 @@ void SwitchList::keyPressEvent(QKeyEvent* event) {
         event->ignore();  // shortcuts belong to the menu
         return;
     }
-    if (isActivationKey(event->key())) {
+    if (turnsASwitch(event->key())) {
         if (!event->isAutoRepeat()) {
             rows_->toggle(currentIndex());
         }
@@ -89,11 +85,7 @@ void SwitchList::keyPressEvent(QKeyEvent* event) {
 }
 
 void SwitchList::keyReleaseEvent(QKeyEvent* event) {
-    if (isActivationKey(event->key())) {
-        event->accept();
-        return;
-    }
-    event->ignore();
+    takeReleaseOfSwitchKey(event);
 }
 
 void SwitchList::highlightUnderPointer(const QPoint& position) {

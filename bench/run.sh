@@ -4,6 +4,9 @@
 # and writes everything to standard output. Needs no display: each desktop benchmark starts its own
 # Xvfb, Openbox and tray host. About six minutes on a quiet 2-core machine; IDLE_SECONDS (at least
 # 60, the default) sets the idle window.
+# BASELINE_REF (a commit, such as main) also builds that commit's wickerlane (in $build-baseline)
+# and then takes the menu figures with 1,000 applications for both side by side (about four minutes
+# more). MENUS_ONLY=1 runs only that comparison.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,10 +17,29 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWICKERLANE_D
 cmake --build "$build" -j"$(nproc)" --target wickerlane-bench wickerlane-x11-bench \
   wickerlane-session-bench wickerlane-menu-bench wickerlane-entries-bench
 
+baseline=
+if [ -n "${BASELINE_REF:-}" ]; then
+  # The commit's files with its build folder inside, laid out as this tree and its build are, so
+  # that a compiler cache (CCACHE_BASEDIR) finds what the two share.
+  source_copy="$build-baseline"
+  mkdir -p "$source_copy"
+  git archive "$BASELINE_REF" | tar -x -C "$source_copy"
+  cmake -S "$source_copy" -B "$source_copy/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DWICKERLANE_DESKTOP=ON >/dev/null
+  cmake --build "$build-baseline/build" -j"$(nproc)" --target wickerlane
+  baseline=$(realpath "$build-baseline/build/src/platform/desktop/app/wickerlane")
+fi
+
 section() {
   echo
   echo "== $1   (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 }
+
+if [ -n "${MENUS_ONLY:-}" ]; then
+  section "The menu with 1,000 applications, this build beside $BASELINE_REF"
+  WICKERLANE_BASELINE=$baseline "$build/wickerlane-session-bench" "$idle" menus
+  exit 0
+fi
 
 section "Core on the simulated desktop: rebuild, activation, menu build"
 "$build/wickerlane-bench" --benchmark_filter='MonitorAllApps|Activations|MenuBuild' \
@@ -27,7 +49,7 @@ section "X11: rebuild beside synchronous and pipelined query passes; close besid
 "$build/wickerlane-x11-bench" --benchmark_color=false 2>&1
 
 section "The product with a tray host: start-up, the menu as drawn, idle beside a minimal Qt tray"
-"$build/wickerlane-session-bench" "$idle"
+WICKERLANE_BASELINE=$baseline "$build/wickerlane-session-bench" "$idle"
 
 section "Menu build and render in process (offscreen)"
 "$build/wickerlane-menu-bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \

@@ -11,6 +11,10 @@
 //    proportional (PSS) beside resident (RSS) memory.
 // Arguments: the idle window in seconds (60), then the numbers of applications (0 1000).
 // Prints one line per figure: "<entries> <figure> <value> <unit>".
+// With WICKERLANE_BASELINE naming another build's wickerlane, the menu figures with 1,000
+// applications are then taken side by side: both programs on desktops of their own at the same
+// time, their rounds alternating, each figure summed up as min / median / max per program. The
+// argument "menus" in place of the numbers runs only that comparison.
 #include <xcb/xcb.h>
 
 #include <QColor>
@@ -41,9 +45,17 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Every menu figure taken, by its name, for the side-by-side summary.
+std::map<std::string, std::vector<double>> menuFigures;
+
 void report(int entries, const std::string& figure, double value, const std::string& unit) {
     std::printf("%5d  %-44s %10.2f %s\n", entries, figure.c_str(), value, unit.c_str());
     std::fflush(stdout);
+    if (figure.starts_with("menu: ")) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%5d  ", entries);
+        menuFigures[key + figure].push_back(value);
+    }
 }
 
 // Desktop entries with an icon each, a picture of its own colour, as applications install them:
@@ -173,8 +185,11 @@ bool waitForDrawn(xcb_connection_t* connection, xcb_window_t window) {
 
 class Session {
 public:
-    explicit Session(int entries)
+    // `executable` is the Wickerlane to run; `name`, when given, is added to its menu figures.
+    explicit Session(int entries, const std::string& executable = WICKERLANE_EXECUTABLE,
+                     std::string name = {})
         : entries_(entries),
+          name_(std::move(name)),
           tray_(desktop_.session().display()),
           x_(xcb_connect(desktop_.session().display().c_str(), nullptr)) {
         installApplications(desktop_.session().home() / ".local/share", entries);
@@ -187,6 +202,7 @@ public:
             throw std::runtime_error("the tray host did not start");
         }
         sentinel_ = desktop_.startFixture({"--class", "Sentinel"});
+        desktop_.useWickerlaneExecutable(executable);
     }
 
     ~Session() { xcb_disconnect(x_); }
@@ -215,21 +231,31 @@ public:
         report(entries_, "start-up: process CPU", processCpuMilliseconds(pid), "ms");
     }
 
-    void menus() {
-        for (int round = 1; round <= 3; ++round) {
+    // Launched and settled (the icon docked, tracking started), without measuring.
+    void start() {
+        desktop_.launchWickerlane();
+        icon_ = tray_.waitForEmbeddedIcon(desktop_.wickerlane().pid());
+        if (!icon_ || !desktop_.waitForObservation("Sentinel")) {
+            throw std::runtime_error("Wickerlane did not start");
+        }
+        desktop_.barrier();
+    }
+
+    // The first round opens the menus for the first time; later rounds open them again.
+    void menus(int firstRound = 1) {
+        for (int round = firstRound; round < firstRound + 3; ++round) {
             const std::string when = round == 1 ? "first open" : "open again";
-            report(entries_, "menu: click to menu drawn, " + when, openMenu(), "ms");
+            reportMenu("menu: click to menu drawn, " + when, openMenu());
             if (entries_ > 0) {  // an empty submenu does not open
-                report(entries_, "menu: submenu key to drawn, " + when, openSubmenu(), "ms");
+                reportMenu("menu: submenu key to drawn, " + when, openSubmenu());
             }
             closeMenus();
         }
         for (int round = 1; round <= 3; ++round) {
             turnSwitch();
-            report(entries_, "menu: click to menu drawn, after a rebuild", openMenu(), "ms");
+            reportMenu("menu: click to menu drawn, after a rebuild", openMenu());
             if (entries_ > 0) {
-                report(entries_, "menu: submenu key to drawn, after a rebuild", openSubmenu(),
-                       "ms");
+                reportMenu("menu: submenu key to drawn, after a rebuild", openSubmenu());
             }
             closeMenus();
         }
@@ -276,11 +302,19 @@ public:
     }
 
 private:
+    // The time a menu took to be drawn, and Wickerlane's CPU time (all threads) meanwhile: under
+    // a heavy load the first waits for the processor, the second does not.
+    void reportMenu(const std::string& figure, double milliseconds) {
+        report(entries_, figure + name_, milliseconds, "ms");
+        report(entries_, figure + ", Wickerlane's CPU" + name_, lastCpu_, "ms");
+    }
+
     double openMenu() {
         const auto rect = tray_.rootGeometry(*icon_);
         const pid_t pid = desktop_.wickerlane().pid();
         // Two clicks within the double-click time are a double click, which opens nothing.
         std::this_thread::sleep_until(lastClick_ + std::chrono::milliseconds(600));
+        const double cpuBefore = processCpuMilliseconds(pid);
         const auto start = Clock::now();
         tray_.click(rect->centerX(), rect->centerY(), 1);
         lastClick_ = Clock::now();
@@ -291,7 +325,9 @@ private:
         if (!menu || !waitForDrawn(x_, *menu)) {
             throw std::runtime_error("the menu was not drawn");
         }
-        return millisecondsSince(start);
+        const double elapsed = millisecondsSince(start);
+        lastCpu_ = processCpuMilliseconds(pid) - cpuBefore;
+        return elapsed;
     }
 
     // From the menu opened by openMenu: down to "Blacklisted Apps" and into it.
@@ -300,6 +336,7 @@ private:
         const auto menu = tray_.openMenu(pid);
         tray_.typeKey(kKeyDown);
         tray_.typeKey(kKeyDown);
+        const double cpuBefore = processCpuMilliseconds(pid);
         const auto start = Clock::now();
         tray_.typeKey(kKeyRight);
         const Deadline deadline;
@@ -312,7 +349,9 @@ private:
         if (!waitForDrawn(x_, *tray_.openMenu(pid))) {
             throw std::runtime_error("the submenu was not drawn");
         }
-        return millisecondsSince(start);
+        const double elapsed = millisecondsSince(start);
+        lastCpu_ = processCpuMilliseconds(pid) - cpuBefore;
+        return elapsed;
     }
 
     void closeMenus() {
@@ -345,14 +384,41 @@ private:
     }
 
     int entries_;
+    std::string name_;
     DesktopHarness desktop_;
     TrayDriver tray_;
     std::unique_ptr<ChildProcess> trayer_;
     FixtureClient sentinel_;
     std::optional<xcb_window_t> icon_;
     Clock::time_point lastClick_;
+    double lastCpu_ = 0;
     xcb_connection_t* x_;  // left open until the desktop goes
 };
+
+// The menu figures of this build and of `baseline` with `entries` applications, and of this build
+// without any, side by side: all run at once, on desktops of their own, and take turns, so that
+// all meet the same load.
+void menusSideBySide(const std::string& baseline, int entries) {
+    menuFigures.clear();
+    Session current(entries, WICKERLANE_EXECUTABLE, " [this build]");
+    Session before(entries, baseline, " [baseline]");
+    Session empty(0, WICKERLANE_EXECUTABLE, " [this build]");
+    current.start();
+    before.start();
+    empty.start();
+    for (int round = 0; round < 3; ++round) {
+        current.menus(1 + 3 * round);
+        before.menus(1 + 3 * round);
+        empty.menus(1 + 3 * round);
+    }
+    std::printf("\nside by side: min / median / max over the rounds (samples)\n");
+    for (auto& [figure, values] : menuFigures) {
+        std::sort(values.begin(), values.end());
+        std::printf("%-76s %7.2f / %7.2f / %7.2f ms (%zu)\n", figure.c_str(), values.front(),
+                    values[values.size() / 2], values.back(), values.size());
+    }
+    std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -362,11 +428,12 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const int idleSeconds = argc > 1 ? std::stoi(argv[1]) : 60;
     // The numbers of installed applications to measure with, 0 and 1,000 unless named.
+    const bool menusOnly = argc > 2 && std::string(argv[2]) == "menus";
     std::vector<int> counts;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 2; i < argc && !menusOnly; ++i) {
         counts.push_back(std::stoi(argv[i]));
     }
-    if (counts.empty()) {
+    if (counts.empty() && !menusOnly) {
         counts = {0, 1000};
     }
     std::printf("entries  figure%*s value\n", 40, "");
@@ -375,6 +442,9 @@ int main(int argc, char** argv) {
         session.startUp();
         session.menus();
         session.idle(idleSeconds);
+    }
+    if (const char* baseline = std::getenv("WICKERLANE_BASELINE"); baseline && *baseline) {
+        menusSideBySide(baseline, 1000);
     }
     return 0;
 }

@@ -218,6 +218,18 @@ bool TrayDriver::waitForMenu(pid_t pid, bool open, const Deadline& deadline) {
     return waitUntil([&] { return openMenu(pid).has_value() == open; }, deadline);
 }
 
+std::optional<xcb_window_t> TrayDriver::waitForMenuAbove(pid_t pid, xcb_window_t menu,
+                                                         const Deadline& deadline) {
+    std::optional<xcb_window_t> above;
+    waitUntil(
+        [&] {
+            above = openMenu(pid);
+            return above && *above != menu;
+        },
+        deadline);
+    return above && *above != menu ? above : std::nullopt;
+}
+
 std::optional<WindowRect> TrayDriver::rootGeometry(xcb_window_t window) {
     auto geometry =
         owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));

@@ -32,6 +32,7 @@ enum Keysym : std::uint32_t {
     kKeyDown = 0xff54,
     kKeyRight = 0xff53,
     kKeyEscape = 0xff1b,
+    kKeyEnd = 0xff57,
     kKeySpace = 0x0020,
     kKeyQ = 0x0071,
     kKeyControl = 0xffe3,
@@ -71,6 +72,9 @@ public:
     bool waitForMenu(pid_t pid, bool open, const Deadline& deadline = Deadline());
     // The topmost popup menu `pid` shows now.
     std::optional<xcb_window_t> openMenu(pid_t pid);
+    // Until `pid` shows a popup menu above `menu` (a submenu opened from it); that submenu.
+    std::optional<xcb_window_t> waitForMenuAbove(pid_t pid, xcb_window_t menu,
+                                                 const Deadline& deadline = Deadline());
 
     std::optional<WindowRect> rootGeometry(xcb_window_t window);
     // The window's pixels as the server holds them (0x00RRGGBB).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -12,6 +13,9 @@
 #include "platform/desktop/qt/QtStatusBar.h"
 #include "platform/desktop/qt/QtSwitch.h"
 #include "platform/desktop/qt/QtTextMeasure.h"
+#include "platform/desktop/qt/QtViewRenderer.h"
+#include "platform/desktop/qt/SwitchList.h"
+#include "platform/desktop/qt/SwitchListModel.h"
 
 namespace wl::desktop::qt {
 namespace {
@@ -24,6 +28,27 @@ QtSwitch* switchIn(QWidget* row) {
 }
 QLabel* labelIn(QWidget* row) {
     return row->findChild<QLabel*>();
+}
+// The one widget a submenu of rows is drawn as.
+SwitchList* listIn(QMenu* submenu) {
+    return submenu->actions().size() == 1
+               ? qobject_cast<SwitchList*>(rowWidget(submenu->actions()[0]))
+               : nullptr;
+}
+void clickRow(SwitchList* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->rowRect(row).center() - list->viewport()->pos());
+}
+// "App 1000" to "App 1299": 300 rows of 28 pixels.
+std::vector<std::string> moreNamesThanTheScreenHolds() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("App " + std::to_string(1000 + i));
+    }
+    return names;
+}
+QColor pixelOf(QWidget* widget, QPoint point) {
+    return widget->grab().toImage().pixelColor(point);
 }
 
 // A status item whose menu renders `model`, opened the way a click on the tray icon opens it.
@@ -107,18 +132,23 @@ TEST_F(MenuRenderingTest, RowsArePlacedByTheirModelFramesWithTheOriginFlipped) {
     EXPECT_EQ(labelIn(global)->geometry(), QRect(10, 4, 100, 16));
     EXPECT_EQ(switchIn(global)->geometry(), QRect(150, 3, 40, 20));  // y = 24 - 1 - 20
 
-    QMenu* submenu = openSubmenu();
-    ASSERT_EQ(submenu->actions().size(), 2);
-    std::vector<int> switchColumns;
-    for (QAction* action : submenu->actions()) {
-        QWidget* row = rowWidget(action);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->size(), QSize(260, 28));
-        EXPECT_EQ(labelIn(row)->geometry(), QRect(48, 6, 260, 16));
-        EXPECT_EQ(switchIn(row)->geometry(), QRect(210, 2, 40, 20));  // y = 28 - 6 - 20
-        switchColumns.push_back(switchIn(row)->mapTo(submenu, QPoint()).x());
+    // The submenu's rows are painted by one list, each by its frames: the switch of each row at
+    // (210, 2, 40, 20) (y = 28 - 6 - 20), the same column for all, and nothing right of it.
+    SwitchList* list = listIn(openSubmenu());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().rowCount(), 2);
+    EXPECT_EQ(list->size(), QSize(260, 56)) << "all rows fit: no scroll bar";
+    const QImage drawn = list->grab().toImage();
+    for (int row = 0; row < 2; ++row) {
+        const QRect rect = list->rowRect(row);
+        EXPECT_EQ(rect, QRect(0, 28 * row, 260, 28));
+        const QColor background = drawn.pixelColor(rect.left() + 257, rect.top() + 4);
+        // Above the name's line (y 6 to 22), inside the switch's (2 to 22).
+        const int y = rect.top() + 4;
+        EXPECT_NE(drawn.pixelColor(rect.left() + 230, y), background) << "no switch at 210 to 250";
+        EXPECT_EQ(drawn.pixelColor(rect.left() + 254, y), background);
+        EXPECT_EQ(drawn.pixelColor(rect.left() + 205, y), background);
     }
-    EXPECT_EQ(switchColumns[0], switchColumns[1]) << "all switches stand in one column";
 }
 
 TEST_F(MenuRenderingTest, NamesMeasuredForTheColumnEndBeforeTheSwitches) {
@@ -131,12 +161,14 @@ TEST_F(MenuRenderingTest, NamesMeasuredForTheColumnEndBeforeTheSwitches) {
     EXPECT_EQ(measure.widthOfString("", 13), 0);
     MenuModel model(names, nameColumn);
     open(model);
-    for (QAction* action : openSubmenu()->actions()) {
-        QLabel* label = labelIn(rowWidget(action));
-        const int textEnd =
-            label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text());
-        EXPECT_LE(textEnd, switchIn(rowWidget(action))->x()) << label->text().toStdString();
-        EXPECT_GE(label->height(), QFontMetrics(label->font()).height()) << "text fits its line";
+    ASSERT_NE(listIn(openSubmenu()), nullptr);
+    // Rows paint their names in the font the names were measured with.
+    const QFontMetrics drawnFont(systemFontOfSize(kLabelFontSize));
+    for (const auto& app : model.apps) {
+        const int textEnd = static_cast<int>(app.label->frame().origin.x) +
+                            drawnFont.horizontalAdvance(QString::fromStdString(app.label->text));
+        EXPECT_LE(textEnd, app.toggle->frame().origin.x) << app.label->text;
+        EXPECT_GE(app.label->frame().size.height, drawnFont.height()) << "text fits its line";
     }
 }
 
@@ -166,20 +198,27 @@ TEST_F(MenuRenderingTest, ClickingASwitchTogglesItAndLeavesTheMenuOpen) {
     model.apps[1].toggle->state = ui::ControlState::On;
     open(model);
     QMenu* submenu = openSubmenu();
+    SwitchList* list = listIn(submenu);
+    ASSERT_NE(list, nullptr);
 
-    QtSwitch* beta = switchIn(rowWidget(submenu->actions().at(1)));
-    EXPECT_EQ(beta->accessibleName(), "Beta");
-    QTest::mouseClick(beta, Qt::LeftButton);
+    // Assistive technologies see each row by its name, checkable and checked as its switch.
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->childCount(), 2);
+    EXPECT_EQ(rows->child(1)->text(QAccessible::Name), "Beta");
+    EXPECT_TRUE(rows->child(1)->state().checkable);
+    EXPECT_TRUE(rows->child(1)->state().checked);
+
+    clickRow(list, 1);
     EXPECT_EQ(model.apps[1].toggle->state, ui::ControlState::Off);
-    QtSwitch* alpha = switchIn(rowWidget(submenu->actions().at(0)));
-    QTest::mouseClick(alpha, Qt::LeftButton);
+    clickRow(list, 0);
     EXPECT_EQ(model.apps[0].toggle->state, ui::ControlState::On);
 
     EXPECT_EQ(model.performed, (std::vector<std::string>{"toggleApp:off", "toggleApp:on"}));
     EXPECT_TRUE(submenu->isVisible());
     EXPECT_TRUE(menu().isVisible());
-    EXPECT_TRUE(alpha->isChecked());
-    EXPECT_FALSE(beta->isChecked());
+    EXPECT_TRUE(rows->child(0)->state().checked);
+    EXPECT_FALSE(rows->child(1)->state().checked);
 }
 
 TEST_F(MenuRenderingTest, ADisabledSwitchIgnoresClicks) {
@@ -235,30 +274,27 @@ TEST_F(MenuRenderingTest, SpaceActsOnTheHighlightedItemAfterTheMouseMoved) {
 TEST_F(MenuRenderingTest, IconsAddedAfterTheMenuWasHandedOverAppearWhenItOpensAgain) {
     MenuModel model({"Alpha"}, 40);
     open(model);
-    QMenu* submenu = openSubmenu();
-    QWidget* row = rowWidget(submenu->actions().at(0));
-    const QColor background = row->grab().toImage().pixelColor(24, 14);
+    SwitchList* list = listIn(openSubmenu());
+    ASSERT_NE(list, nullptr);
+    const QColor background = pixelOf(list, QPoint(24, 14));
     closeAll();
 
     QtImages images;
     model.addIcon(model.apps[0], images.imageNamed("enable"));
     open(model);
-    submenu = openSubmenu();
-    row = rowWidget(submenu->actions().at(0));
-    ASSERT_EQ(submenu->actions().size(), 1) << "rendering again replaces the rows";
-    const QList<QWidget*> children = row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(children.size(), 3);
-    EXPECT_EQ(children.back()->geometry(), QRect(10, 0, 28, 28)) << "the icon view comes last";
-    EXPECT_NE(row->grab().toImage().pixelColor(24, 14), background) << "the icon is not drawn";
+    ASSERT_EQ(listIn(openSubmenu()), list);
+    EXPECT_NE(pixelOf(list, QPoint(24, 14)), background) << "the icon is not drawn";
+    EXPECT_EQ(pixelOf(list, QPoint(5, 14)), background) << "the icon stays in its frame";
 }
 
 TEST_F(MenuRenderingTest, NamesAreShownAsPlainText) {
     const std::string hostile = "<b>Bold</b> <a href=\"https://example.invalid\">link</a> &amp;";
     MenuModel model({hostile}, 300);
     open(model);
-    QLabel* label = labelIn(rowWidget(openSubmenu()->actions().at(0)));
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(label->text().toStdString(), hostile);
+    SwitchList* list = listIn(openSubmenu());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows().data(list->rows().index(0), Qt::DisplayRole).toString().toStdString(),
+              hostile);
 }
 
 TEST_F(MenuRenderingTest, OpeningAgainShowsTheLatestModelOnce) {
@@ -272,18 +308,19 @@ TEST_F(MenuRenderingTest, OpeningAgainShowsTheLatestModelOnce) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(menu().actions().size(), 7);
     EXPECT_TRUE(switchIn(rowWidget(actionAt(0)))->isChecked());
-    EXPECT_EQ(openSubmenu()->actions().size(), 2);
+    SwitchList* list = listIn(openSubmenu());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows().rowCount(), 2);
 }
 
-// Every menu build hands over a whole new model; rows that show what they showed keep their
-// widgets, which then act on the new model. A row whose entry changed is built afresh, and the old
-// one goes.
-TEST_F(MenuRenderingTest, ANewModelOfTheSameRowsKeepsTheirWidgetsAndActsOnTheNewModel) {
+// Every menu build hands over a whole new model; the submenu and its list are kept and show the
+// new model's rows, and act on them.
+TEST_F(MenuRenderingTest, ANewModelOfTheSameRowsKeepsTheListAndActsOnTheNewModel) {
     MenuModel first({"Alpha", "Beta"}, 40);
     open(first);
     QMenu* submenu = openSubmenu();
-    QWidget* alpha = rowWidget(submenu->actions().at(0));
-    const QPointer<QWidget> beta = rowWidget(submenu->actions().at(1));
+    SwitchList* list = listIn(submenu);
+    ASSERT_NE(list, nullptr);
     closeAll();
 
     MenuModel second({"Alpha", "Beta"}, 40);
@@ -291,16 +328,80 @@ TEST_F(MenuRenderingTest, ANewModelOfTheSameRowsKeepsTheirWidgetsAndActsOnTheNew
     open(second);
     EXPECT_EQ(openSubmenu(), submenu) << "the submenu is drawn again, not made anew";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(submenu->actions().size(), 2);
-    EXPECT_EQ(rowWidget(submenu->actions().at(0)), alpha);
-    EXPECT_TRUE(beta.isNull()) << "the row of the changed entry is deleted";
-    EXPECT_TRUE(switchIn(rowWidget(submenu->actions().at(1)))->isChecked());
+    ASSERT_EQ(listIn(submenu), list);
+    EXPECT_EQ(list->rows().data(list->rows().index(1), Qt::CheckStateRole).value<Qt::CheckState>(),
+              Qt::Checked);
 
-    QTest::mouseClick(switchIn(alpha), Qt::LeftButton);
+    clickRow(list, 0);
     EXPECT_EQ(second.apps[0].toggle->state, ui::ControlState::On);
     EXPECT_EQ(second.performed, std::vector<std::string>{"toggleApp:on"});
-    EXPECT_TRUE(first.performed.empty())
-        << "the kept row acted on the model it was first built for";
+    EXPECT_TRUE(first.performed.empty()) << "the list acted on the model it first showed";
+}
+
+// Keyboard through a list taller than the screen: it starts on the first row, the arrows and End
+// move the highlight and scroll it into view, Space and Return toggle exactly the highlighted row,
+// and Escape closes only the submenu.
+TEST_F(MenuRenderingTest, KeysMoveThroughAListTallerThanTheScreenAndToggleTheHighlightedRow) {
+    MenuModel model(moreNamesThanTheScreenHolds(), 80);
+    open(model);
+    QTest::keyClick(menu().windowHandle(), Qt::Key_Down);
+    QTest::keyClick(menu().windowHandle(), Qt::Key_Down);
+    QTest::keyClick(menu().windowHandle(), Qt::Key_Right);
+    QMenu* submenu = actionAt(2)->menu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(submenu));
+    SwitchList* list = listIn(submenu);
+    ASSERT_NE(list, nullptr);
+    EXPECT_LE(submenu->height(), submenu->screen()->availableGeometry().height())
+        << "the submenu fits the screen and the list scrolls";
+    EXPECT_TRUE(list->rowRect(299).isEmpty()) << "the last row starts scrolled out";
+
+    QWindow* keys = submenu->windowHandle();
+    EXPECT_EQ(list->currentIndex().row(), 0) << "the submenu opens on its first row";
+    QTest::keyClick(keys, Qt::Key_Down);
+    QTest::keyClick(keys, Qt::Key_Space);  // the second row
+    QTest::keyClick(keys, Qt::Key_End);
+    QTest::keyClick(keys, Qt::Key_Return);  // the last row, scrolled to
+    EXPECT_FALSE(list->rowRect(299).isEmpty());
+    QTest::keyClick(keys, Qt::Key_Up);
+    QTest::keyClick(keys, Qt::Key_Space);
+    QTest::keyClick(keys, Qt::Key_Space);  // the row before the last, on and off again
+
+    EXPECT_EQ(model.performed, (std::vector<std::string>{"toggleApp:on", "toggleApp:on",
+                                                         "toggleApp:on", "toggleApp:off"}));
+    for (int i = 0; i < 300; ++i) {
+        const bool on = i == 1 || i == 299;
+        EXPECT_EQ(model.apps[static_cast<std::size_t>(i)].toggle->state,
+                  on ? ui::ControlState::On : ui::ControlState::Off)
+            << i;
+    }
+    EXPECT_TRUE(submenu->isVisible()) << "a toggle closed the menu";
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_FALSE(submenu->isVisible());
+    EXPECT_TRUE(menu().isVisible());
+}
+
+// The pointer highlights the row under it and a click there toggles that row, also after the list
+// was scrolled by the wheel.
+TEST_F(MenuRenderingTest, ThePointerHighlightsAndTogglesTheRowUnderItAfterScrolling) {
+    MenuModel model(moreNamesThanTheScreenHolds(), 80);
+    open(model);
+    SwitchList* list = listIn(openSubmenu());
+    ASSERT_NE(list, nullptr);
+    QWidget* viewport = list->viewport();
+    const QPoint rowThree = list->rowRect(3).center();
+    QTest::mouseMove(viewport, rowThree);
+    EXPECT_EQ(list->currentIndex().row(), 3) << "the row under the pointer is highlighted";
+
+    QWheelEvent wheel(QPointF(rowThree), QPointF(viewport->mapToGlobal(rowThree)), QPoint(),
+                      QPoint(0, -120 * 20), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    const int underPointer = list->indexAt(rowThree).row();
+    EXPECT_GT(underPointer, 20) << "the wheel scrolled the list";
+    EXPECT_EQ(list->currentIndex().row(), underPointer);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rowThree);
+    EXPECT_EQ(model.apps[static_cast<std::size_t>(underPointer)].toggle->state,
+              ui::ControlState::On);
+    EXPECT_EQ(model.performed, std::vector<std::string>{"toggleApp:on"});
 }
 
 // Opening again without a new model draws what is there; a view added to the model since is drawn
@@ -309,11 +410,12 @@ TEST_F(MenuRenderingTest, OpeningAgainWithTheSameModelRebuildsNothing) {
     MenuModel model({"Alpha"}, 40);
     open(model);
     QAction* row = actionAt(0);
-    QWidget* alpha = rowWidget(openSubmenu()->actions().at(0));
+    SwitchList* list = listIn(openSubmenu());
+    ASSERT_NE(list, nullptr);
     closeAll();
     open(model);
     EXPECT_EQ(actionAt(0), row);
-    EXPECT_EQ(rowWidget(openSubmenu()->actions().at(0)), alpha);
+    EXPECT_EQ(listIn(openSubmenu()), list);
 }
 
 TEST(KeyEquivalent, BecomesACtrlShortcut) {

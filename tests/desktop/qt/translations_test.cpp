@@ -18,6 +18,8 @@
 #include "platform/desktop/qt/QtStatusBar.h"
 #include "platform/desktop/qt/QtTextMeasure.h"
 #include "platform/desktop/qt/QtViewRenderer.h"
+#include "platform/desktop/qt/SwitchList.h"
+#include "platform/desktop/qt/SwitchListModel.h"
 #include "platform/desktop/qt/Translations.h"
 
 namespace wl::desktop::qt {
@@ -100,9 +102,12 @@ TEST_P(TranslatedMenu, ShowsTheProductsTextsTranslatedAndApplicationNamesAsTheyA
     item_.qMenu().setActiveAction(actions[2]);
     QTest::keyClick(item_.qMenu().windowHandle(), Qt::Key_Right);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(submenu));
+    ASSERT_EQ(submenu->actions().size(), 1) << "the rows are drawn by one list";
+    const auto* list = qobject_cast<SwitchList*>(rowWidget(submenu->actions()[0]));
+    ASSERT_NE(list, nullptr);
     QStringList names;
-    for (QAction* row : submenu->actions()) {
-        names << rowWidget(row)->findChild<QLabel*>()->text();
+    for (int row = 0; row < list->rows().rowCount(); ++row) {
+        names << list->rows().data(list->rows().index(row), Qt::DisplayRole).toString();
     }
     EXPECT_EQ(names, (QStringList{"Quit", "Enable App"}));
     item_.qMenu().hide();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::uint8_t kLeftButton = 1;
 constexpr std::uint8_t kRightButton = 3;
+constexpr std::uint8_t kWheelDown = 5;
 
 // Wickerlane on a private desktop with a real tray host (trayer), driven like a user would: clicks
 // on the tray icon, the keyboard in the menu.
@@ -160,6 +162,59 @@ TEST_F(TrayEndToEnd, AnApplicationSwitchedOnIsSavedByItsCleanedNameAndSparedOnCl
     const auto& lines = desktop_.wickerlane().lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), terminatedLine(name)), 0);
     EXPECT_TRUE(editor.process->isRunning());
+}
+
+// Hundreds of installed applications: the submenu fits the screen and scrolls, and each way to
+// reach a row (the keyboard, the pointer, the wheel, End) turns exactly that row's application.
+TEST_F(TrayEndToEnd, InALongListEachWayToReachARowTurnsExactlyThatApplication) {
+    const auto applications = desktop_.session().home() / ".local/share/applications";
+    std::filesystem::create_directories(applications);
+    for (int i = 1000; i < 1400; ++i) {  // names of one length sort as their numbers
+        std::ofstream(applications / ("app" + std::to_string(i) + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=App " << i << "\nExec=true\n";
+    }
+    desktop_.writeSettings({{"isEnabled", true}});
+    startWithTray();
+    waitForFirstSave();
+    const auto saved = [&](std::set<std::string> expected) {
+        return waitForJsonFile(defaultsFile(), [&](const nlohmann::json& d) {
+            return d["blacklistedApps"].get<std::set<std::string>>() == expected;
+        });
+    };
+
+    clickIcon(kLeftButton);
+    const auto menu = tray_.openMenu(wickerlanePid());
+    ASSERT_TRUE(menu);
+    tray_.typeKey(kKeyDown);   // "Enable App"
+    tray_.typeKey(kKeyDown);   // "Blacklisted Apps"
+    tray_.typeKey(kKeyRight);  // opens it on its first row
+    const auto submenu = tray_.waitForMenuAbove(wickerlanePid(), *menu);
+    ASSERT_TRUE(submenu) << "the submenu did not open";
+    const auto list = tray_.rootGeometry(*submenu);
+    ASSERT_TRUE(list);
+    // Rows are 28 pixels tall; the menu's frame is a few pixels, well inside half a row.
+    constexpr int kRow = 28;
+    EXPECT_LT(list->height, 400 * kRow / 4) << "the submenu is as long as its rows";
+
+    tray_.typeKey(kKeyDown);
+    tray_.typeKey(kKeySpace);
+    ASSERT_TRUE(saved({"App 1001"})) << "the keyboard turned another row";
+
+    tray_.click(list->centerX(), list->y + 2 * kRow + kRow / 2, kLeftButton);
+    ASSERT_TRUE(saved({"App 1001", "App 1002"})) << "the click turned another row";
+
+    for (int notch = 0; notch < 200; ++notch) {  // far more than the list is long
+        tray_.click(list->centerX(), list->centerY(), kWheelDown);
+    }
+    tray_.click(list->centerX(), list->y + list->height - kRow - kRow / 2, kLeftButton);
+    ASSERT_TRUE(saved({"App 1001", "App 1002", "App 1398"}))
+        << "the click after scrolling turned another row";
+
+    tray_.typeKey(kKeyEnd);
+    tray_.typeKey(kKeySpace);
+    ASSERT_TRUE(saved({"App 1001", "App 1002", "App 1398", "App 1399"}));
+    EXPECT_TRUE(tray_.openMenu(wickerlanePid())) << "turning a row closed the menu";
+    keepScreenshot("tray-long-list.png");
 }
 
 TEST_F(TrayEndToEnd, QuitInTheMenuEndsWickerlaneNormally) {

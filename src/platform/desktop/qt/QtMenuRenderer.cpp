@@ -4,12 +4,16 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QString>
+#include <QStyle>
 #include <QWidgetAction>
+#include <algorithm>
 
 #include "platform/desktop/qt/DisplayedTexts.h"
 #include "platform/desktop/qt/QtViewRenderer.h"
 #include "platform/desktop/qt/RenderedMenu.h"
+#include "platform/desktop/qt/SwitchList.h"
 #include "platform/desktop/qt/ViewKey.h"
 
 namespace wl::desktop::qt {
@@ -164,6 +168,75 @@ private:
     QPointer<QWidget> row_;
 };
 
+// A menu made only of rows (the excluded applications: one switch per installed application) is
+// drawn as one list widget, which paints only the rows on screen and scrolls: a widget per row
+// would cost every row's widgets at every opening, a thousand of them with a thousand
+// applications.
+class SwitchListAction : public QWidgetAction {
+public:
+    explicit SwitchListAction(QMenu& menu) : QWidgetAction(&menu) {}
+
+    SwitchList* list() const {
+        const QList<QWidget*> widgets = createdWidgets();
+        return widgets.isEmpty() ? nullptr : static_cast<SwitchList*>(widgets.front());
+    }
+
+    void showRows(const std::vector<std::shared_ptr<ui::MenuItem>>& items, int maximumHeight) {
+        items_ = items;
+        maximumHeight_ = maximumHeight;
+        if (SwitchList* shown = list()) {
+            shown->setRows(items_, maximumHeight_);
+        }
+    }
+
+protected:
+    QWidget* createWidget(QWidget* parent) override {
+        auto* created = new SwitchList(parent);
+        created->setRows(items_, maximumHeight_);
+        return created;
+    }
+
+private:
+    std::vector<std::shared_ptr<ui::MenuItem>> items_;
+    int maximumHeight_ = 0;
+};
+
+bool drawnAsList(const std::shared_ptr<ui::MenuModel>& model) {
+    return model && !model->items().empty() &&
+           std::all_of(model->items().begin(), model->items().end(),
+                       [](const auto& item) { return item && !item->isSeparator && item->view; });
+}
+
+// As tall as the list may be for `menu` to show it in one column on its screen: the screen's free
+// height less the menu's frame and margins, as the menu lays out its items.
+int listHeightLimit(const QMenu& menu) {
+    const QStyle* style = menu.style();
+    const int desktopFrame = style->pixelMetric(QStyle::PM_MenuDesktopFrameWidth, nullptr, &menu);
+    const int frame = style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, &menu) +
+                      style->pixelMetric(QStyle::PM_MenuVMargin, nullptr, &menu);
+    const QMargins margins = menu.contentsMargins();
+    return menu.screen()->availableGeometry().height() - 2 * desktopFrame - 2 * frame -
+           margins.top() - margins.bottom();
+}
+
+// The list takes the new model's rows each time the menu opens; it builds nothing per row.
+void renderList(QMenu& target, const std::shared_ptr<ui::MenuModel>& model) {
+    RenderedMenu& rendered = RenderedMenu::of(target);
+    const QList<QAction*> actions = target.actions();
+    auto* action = actions.size() == 1 ? dynamic_cast<SwitchListAction*>(actions.front()) : nullptr;
+    if (action == nullptr) {
+        clearRendered(target, rendered);
+        rendered.dropUnused();
+        action = new SwitchListAction(target);
+        action->setProperty(kRenderedProperty, true);
+        action->showRows(model->items(), listHeightLimit(target));
+        target.addAction(action);
+    } else {
+        action->showRows(model->items(), listHeightLimit(target));
+    }
+    rendered.rendered(model, {});
+}
+
 QAction* addRow(QMenu& target, RenderedMenu& rendered, const std::shared_ptr<ui::MenuItem>& item,
                 std::string key) {
     auto* action = new RowAction(item->view, std::move(key), rendered, &target);
@@ -216,6 +289,9 @@ QAction* addItem(QMenu& target, RenderedMenu& rendered, const std::shared_ptr<ui
 }  // namespace
 
 QWidget* rowWidget(QAction* action) {
+    if (const auto* list = dynamic_cast<SwitchListAction*>(action)) {
+        return list->list();
+    }
     const auto* row = dynamic_cast<RowAction*>(action);
     return row != nullptr ? row->row() : nullptr;
 }
@@ -238,6 +314,10 @@ void renderMenu(QMenu& target, const std::shared_ptr<ui::MenuModel>& model) {
     // when the menu last closed.
     if (QWidget* focused = target.focusWidget()) {
         focused->clearFocus();
+    }
+    if (drawnAsList(model)) {
+        renderList(target, model);
+        return;
     }
     std::vector<std::string> keys;
     if (model) {

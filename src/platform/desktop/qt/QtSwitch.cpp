@@ -2,19 +2,12 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <algorithm>
 #include <utility>
 
+#include "platform/desktop/qt/SwitchKeys.h"
+#include "platform/desktop/qt/ViewPainting.h"
+
 namespace wl::desktop::qt {
-
-namespace {
-
-bool isActivationKey(int key) {
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
-           key == Qt::Key_Select;
-}
-
-}  // namespace
 
 QtSwitch::QtSwitch(std::shared_ptr<platform::ui::Switch> model, QWidget* parent)
     : QAbstractButton(parent) {
@@ -42,7 +35,7 @@ void QtSwitch::applyUserToggle(bool checked) {
 }
 
 void QtSwitch::keyPressEvent(QKeyEvent* event) {
-    if (isActivationKey(event->key())) {
+    if (turnsASwitch(event->key())) {
         if (!event->isAutoRepeat()) {
             click();
         }
@@ -54,50 +47,13 @@ void QtSwitch::keyPressEvent(QKeyEvent* event) {
 }
 
 void QtSwitch::keyReleaseEvent(QKeyEvent* event) {
-    if (isActivationKey(event->key())) {
-        event->accept();
-        return;
-    }
-    event->ignore();
+    takeReleaseOfSwitchKey(event);
 }
 
 void QtSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette& pal = palette();
-
-    // Track: a pill as tall as the widget allows at a 2:1 ratio, centred.
-    const qreal trackHeight = std::min<qreal>(height() - 2, (width() - 2) / 2.0);
-    const qreal trackWidth = trackHeight * 2;
-    const QRectF track((width() - trackWidth) / 2.0, (height() - trackHeight) / 2.0, trackWidth,
-                       trackHeight);
-    const qreal radius = trackHeight / 2.0;
-
-    QColor trackColor = isChecked() ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid);
-    if (!isEnabled()) {
-        trackColor.setAlphaF(0.4);
-    }
-    painter.setPen(QPen(pal.color(QPalette::Dark), 1));
-    painter.setBrush(trackColor);
-    painter.drawRoundedRect(track, radius, radius);
-
-    const qreal inset = 2;
-    const qreal knobDiameter = trackHeight - 2 * inset;
-    const qreal knobX = isChecked() ? track.right() - inset - knobDiameter : track.left() + inset;
-    QColor knobColor = pal.color(QPalette::Base);
-    if (!isEnabled()) {
-        knobColor = pal.color(QPalette::Window);
-    }
-    painter.setPen(QPen(pal.color(QPalette::Shadow), 0.5));
-    painter.setBrush(knobColor);
-    painter.drawEllipse(QRectF(knobX, track.top() + inset, knobDiameter, knobDiameter));
-
-    if (hasFocus()) {
-        // The text colour stands out against both track colours.
-        painter.setPen(QPen(pal.color(QPalette::Text), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
-    }
+    paintSwitch(painter, QRectF(rect()), palette(), isChecked(), isEnabled(),
+                hasFocus() ? SwitchFocus::Shown : SwitchFocus::Hidden);
 }
 
 }  // namespace wl::desktop::qt

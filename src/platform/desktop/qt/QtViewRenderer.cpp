@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "platform/desktop/qt/DisplayedTexts.h"
-#include "platform/desktop/qt/QtImage.h"
 #include "platform/desktop/qt/QtSwitch.h"
 #include "platform/desktop/qt/QtTextMeasure.h"
+#include "platform/desktop/qt/ViewPainting.h"
 
 namespace wl::desktop::qt {
 
@@ -18,27 +18,6 @@ namespace {
 
 int toPixels(double value) {
     return static_cast<int>(std::lround(value));
-}
-
-// Where `source` goes inside `bounds` under the model's scaling rule.
-QRectF scaledPlacement(QSizeF source, const QRectF& bounds, ui::ImageScaling scaling) {
-    QSizeF size = source;
-    switch (scaling) {
-        case ui::ImageScaling::AxesIndependently:
-            return bounds;
-        case ui::ImageScaling::None:
-            break;
-        case ui::ImageScaling::ProportionallyDown:
-            if (size.width() > bounds.width() || size.height() > bounds.height()) {
-                size.scale(bounds.size(), Qt::KeepAspectRatio);
-            }
-            break;
-        case ui::ImageScaling::ProportionallyUpOrDown:
-            size.scale(bounds.size(), Qt::KeepAspectRatio);
-            break;
-    }
-    return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,
-                  size.width(), size.height());
 }
 
 // An image view: the model image drawn into the frame by the model's scaling rule.
@@ -53,22 +32,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QIcon icon = iconOf(model_->image);
-        if (icon.isNull()) {
-            return;
-        }
-        const qreal ratio = devicePixelRatioF();
-        // Ask for the frame's size; the icon may answer with a smaller picture, which the scaling
-        // rule may then enlarge.
-        QPixmap pixmap = icon.pixmap(size(), ratio);
-        if (pixmap.isNull()) {
-            return;
-        }
-        const QSizeF natural = pixmap.deviceIndependentSize();
-        const QRectF target = scaledPlacement(natural, QRectF(rect()), model_->scaling);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+        paintImage(painter, QRectF(rect()), *model_, devicePixelRatioF());
     }
 
 private:
@@ -92,19 +57,6 @@ QWidget* createLabel(const ui::Label& model, const ui::View* row, QWidget* paren
     return label;
 }
 
-QString precedingLabelText(const ui::View& container, const ui::View& control) {
-    QString text;
-    for (const auto& sibling : container.subviews()) {
-        if (sibling.get() == &control) {
-            break;
-        }
-        if (const auto* label = dynamic_cast<const ui::Label*>(sibling.get())) {
-            text = displayedLabelText(*label, &container);
-        }
-    }
-    return text;
-}
-
 QWidget* createWidget(const std::shared_ptr<ui::View>& view, const ui::View* container,
                       QWidget* parent) {
     QWidget* widget = nullptr;
@@ -113,7 +65,7 @@ QWidget* createWidget(const std::shared_ptr<ui::View>& view, const ui::View* con
     } else if (auto model = std::dynamic_pointer_cast<ui::Switch>(view)) {
         auto* control = new QtSwitch(model, parent);
         if (container != nullptr) {
-            control->setAccessibleName(precedingLabelText(*container, *model));
+            control->setAccessibleName(labelTextBefore(*container, *model));
         }
         widget = control;
     } else if (auto image = std::dynamic_pointer_cast<ui::ImageView>(view)) {
@@ -158,6 +110,19 @@ void rebindWidget(QWidget& widget, const std::shared_ptr<ui::View>& view) {
 }
 
 }  // namespace
+
+QString labelTextBefore(const ui::View& container, const ui::View& control) {
+    QString text;
+    for (const auto& sibling : container.subviews()) {
+        if (sibling.get() == &control) {
+            break;
+        }
+        if (const auto* label = dynamic_cast<const ui::Label*>(sibling.get())) {
+            text = displayedLabelText(*label, &container);
+        }
+    }
+    return text;
+}
 
 QRect qtGeometry(platform::Rect frame, double containerHeight) {
     const double top = containerHeight - frame.origin.y - frame.size.height;

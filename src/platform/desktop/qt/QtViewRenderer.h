@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <memory>
 
@@ -15,6 +16,10 @@ inline constexpr double kLabelFontSize = 13;
 // A model frame (bottom-left origin inside a container of height `containerHeight`) as a Qt
 // geometry (top-left origin), rounded to whole logical pixels.
 QRect qtGeometry(platform::Rect frame, double containerHeight);
+
+// The text of the last label before `control` among `container`'s subviews, as displayed; the name
+// a switch goes by. Empty when no label comes before it.
+QString labelTextBefore(const platform::ui::View& container, const platform::ui::View& control);
 
 // Builds the widget tree for a view and its subviews as they are now. The top widget is sized to
 // the view's frame; every subview is placed by its frame inside its parent. Labels show plain text

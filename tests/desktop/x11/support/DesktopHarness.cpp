@@ -71,8 +71,8 @@ void DesktopHarness::launchWickerlane(const std::map<std::string, std::string>& 
         // (whose leaks the sanitized run suppresses).
         asan->second += ":fast_unwind_on_malloc=0";
     }
-    wickerlane_ = std::make_unique<ChildProcess>(std::vector<std::string>{WICKERLANE_EXECUTABLE},
-                                                 environment, ChildProcess::Stderr::Capture);
+    wickerlane_ = std::make_unique<ChildProcess>(std::vector<std::string>{executable_}, environment,
+                                                 ChildProcess::Stderr::Capture);
 }
 
 FixtureClient DesktopHarness::startFixture(std::vector<std::string> arguments, int windows) {

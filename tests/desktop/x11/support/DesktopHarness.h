@@ -50,6 +50,9 @@ public:
     // Starts Wickerlane without waiting for anything (on a desktop where it may not track), with
     // `extra` added to its environment.
     void launchWickerlane(const std::map<std::string, std::string>& extra = {});
+    // Launches the program at `path` in place of the build's own Wickerlane from now on (a
+    // benchmark's baseline build).
+    void useWickerlaneExecutable(std::string path) { executable_ = std::move(path); }
 
     // Starts the fixture client and waits until the window manager manages all its windows.
     FixtureClient startFixture(std::vector<std::string> arguments = {}, int windows = 1);
@@ -88,6 +91,7 @@ private:
     XSession session_;
     std::unique_ptr<XDriver> driver_;
     std::unique_ptr<ChildProcess> wickerlane_;
+    std::string executable_ = WICKERLANE_EXECUTABLE;
     void waitForMappedWindows(FixtureClient& client, int windows);
 
     FixtureClient sentinel_;

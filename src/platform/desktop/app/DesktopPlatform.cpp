@@ -18,6 +18,7 @@ namespace wl::desktop::app {
 
 DesktopPlatform::DesktopPlatform(std::function<void(const std::string& loss)> onDisplayLost)
     : defaults_(xdg::JsonDefaults::defaultFilePath(), output_),
+      installed_([this](std::function<void()> work) { runLoop_.dispatchAsync(std::move(work)); }),
       fileListing_(installed_),
       statusBar_(statusIconHosts()),
       workspaceServices_([this](std::string_view name) { return installed_.iconKeyOf(name); },

@@ -16,6 +16,8 @@ struct DesktopEntry {
     std::string startupWMClass;  // may be empty
     std::string executable;      // basename of the program Exec starts; may be empty
     std::filesystem::path file;  // where it was read from
+
+    bool operator==(const DesktopEntry&) const = default;
 };
 
 // The installed applications of this session as GIO's desktop-app-info lists them (the same list
@@ -47,6 +49,8 @@ public:
 
     // The first entry shown under `name`, for icon lookup. None when there is none.
     const DesktopEntry* entryNamed(std::string_view name) const;
+
+    bool operator==(const DesktopEntries&) const = default;
 
 private:
     std::vector<DesktopEntry> entries_;

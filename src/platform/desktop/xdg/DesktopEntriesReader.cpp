@@ -1,7 +1,5 @@
 #include "platform/desktop/xdg/DesktopEntriesReader.h"
 
-#include <malloc.h>
-
 #include <utility>
 
 namespace wl::desktop::xdg {
@@ -37,9 +35,6 @@ void DesktopEntriesReader::run() {
         started_ = askedFor_;
         lock.unlock();
         landed_(std::make_shared<const DesktopEntries>(read_()));
-        // A read allocates and frees far more than the list it gives (every entry's whole key
-        // file); nothing else would hand that memory back while the process idles.
-        malloc_trim(0);
         lock.lock();
     }
 }

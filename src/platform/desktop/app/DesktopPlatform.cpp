@@ -1,5 +1,6 @@
 #include "platform/desktop/app/DesktopPlatform.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -26,7 +27,13 @@ DesktopPlatform::DesktopPlatform(std::function<void(const std::string& loss)> on
       loginItems_(xdg::AutostartLoginItems::defaultAutostartDir(),
                   xdg::AutostartLoginItems::currentExecutable()),
       remoteConfig_(makeRemoteConfig()),
-      watching_(startWatching(std::move(onDisplayLost))) {}
+      watching_(startWatching(std::move(onDisplayLost))),
+      memoryAfterReads_(installed_.observeReads([this] {
+          // Reading the entries and building the menu anew free far more than they keep, most of
+          // it at start-up; nothing else hands that memory back while Wickerlane idles. Queued, so
+          // that it comes after the rebuild the read causes.
+          runLoop_.dispatchAsync([] { malloc_trim(0); });
+      })) {}
 
 qt::QtStatusBar::HostFactory DesktopPlatform::statusIconHosts() {
     // GNOME has no system tray: on its Wayland session the icon goes into the Shell's top bar.

@@ -18,41 +18,16 @@ entries=${2:-1000}
 runs=${3:-3}
 seconds=${4:-5}
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-home=$(mktemp -d /tmp/wickerlane-stretches-XXXXXX)
-pids=()
-cleanup() {
-  kill "${pids[@]}" 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-mkdir -p "$home/.local/share/applications" "$home/.config/wickerlane" "$home/runtime" \
-  "$home/system-data"
-chmod 700 "$home/runtime"
+source "$(dirname "$0")/../private_desktop.sh"
+start_private_desktop
+home=$desktop_home
 for ((i = 0; i < entries; i++)); do
   printf '[Desktop Entry]\nType=Application\nName=Generated Application %d\nExec=true\nIcon=app%d\n' \
     "$i" "$i" >"$home/.local/share/applications/app$i.desktop"
 done
-# Switched on; the update check points at a closed loopback port.
-echo '{"remoteConfigURL":"http://127.0.0.1:9/remote-config.json","isEnabled":true}' \
-  >"$home/.config/wickerlane/defaults.json"
-
-export DISPLAY=":$display" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-  XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/runtime" \
-  XDG_DATA_DIRS="$home/system-data:/usr/share" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-while [ ! -e "/tmp/.X11-unix/X$display" ]; do sleep 0.05; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.05; done
 trayer --edge top --align right --widthtype pixel --width 120 --height 28 --SetDockType true \
   >/dev/null 2>&1 &
-pids+=($!)
+desktop_pids+=($!)
 until xwininfo -root -tree 2>/dev/null | grep -q '"panel"'; do sleep 0.05; done
 
 for ((run = 1; run <= runs; run++)); do

@@ -15,33 +15,12 @@ fixture=$(realpath "$2")
 clients=${3:-2}
 activations=${4:-100}
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-home=$(mktemp -d /tmp/wickerlane-activations-XXXXXX)
-pids=()
-cleanup() {
-  kill "${pids[@]}" 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-mkdir -p "$home/.config/wickerlane" "$home/runtime" "$home/system-data"
-chmod 700 "$home/runtime"
-echo '{"remoteConfigURL":"http://127.0.0.1:9/remote-config.json","isEnabled":true}' \
-  >"$home/.config/wickerlane/defaults.json"
-export DISPLAY=":$display" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-  XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/runtime" \
-  XDG_DATA_DIRS="$home/system-data:/usr/share" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-while [ ! -e "/tmp/.X11-unix/X$display" ]; do sleep 0.05; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.05; done
+source "$(dirname "$0")/../private_desktop.sh"
+start_private_desktop
+home=$desktop_home
 for ((i = 1; i <= clients; i++)); do
   "$fixture" --class "Client$i" >/dev/null 2>&1 &
-  pids+=($!)
+  desktop_pids+=($!)
 done
 until [ "$(xdotool search --class '^Client[0-9]+$' 2>/dev/null | wc -l)" -ge "$clients" ]; do
   sleep 0.05
@@ -74,6 +53,6 @@ dbus-run-session -- bash -c '
   kill -TERM $wickerlane
   wait $wickerlane' 2>/dev/null || true
 join "$home/before.txt" "$home/after.txt" | awk -v n="$activations" '
-  { cpu = ($5 - $3) / n / 1000; wakeups = ($6 - $4) / n; total += cpu
+  { cpu = ($6 - $3) / n / 1000; wakeups = ($7 - $4) / n; total += cpu
     printf "%-16s cpu/act %8.1f us  wakeups/act %5.2f\n", $2, cpu, wakeups }
   END { printf "total cpu per activation: %.1f us\n", total }'

@@ -25,20 +25,12 @@ std::optional<std::string> WatchingSupport::missing() {
 }
 
 void WatchingSupport::followCheckWindow() {
-    xcb_ewmh_connection_t& ewmh = connection_.ewmh();
-    xcb_window_t window = XCB_NONE;
-    if (xcb_ewmh_get_supporting_wm_check_reply(
-            &ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, connection_.root()), &window, nullptr) ==
-        0) {
-        window = XCB_NONE;
-    }
-    connection_.afterReplyWait();
-    checkWindow_ = window;
-    if (window != XCB_NONE) {
+    checkWindow_ = announcedCheckWindow(connection_).value_or(XCB_NONE);
+    if (checkWindow_ != XCB_NONE) {
         // Unchecked: a check window that is already gone answers with an error event, and the
         // check itself then finds the window manager gone.
         const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_.raw(), window, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(connection_.raw(), checkWindow_, XCB_CW_EVENT_MASK, &mask);
     }
 }
 

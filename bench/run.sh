@@ -15,7 +15,8 @@ idle=${IDLE_SECONDS:-60}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWICKERLANE_DESKTOP=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target wickerlane-bench wickerlane-x11-bench \
-  wickerlane-session-bench wickerlane-menu-bench wickerlane-entries-bench
+  wickerlane-session-bench wickerlane-menu-bench wickerlane-entries-bench wickerlane \
+  wickerlane-fixture-client
 
 baseline=
 if [ -n "${BASELINE_REF:-}" ]; then
@@ -57,5 +58,13 @@ section "Menu build and render in process (offscreen)"
 
 section "Desktop entries"
 "$build/wickerlane-entries-bench" --benchmark_color=false
+
+section "Main-thread stretches of a start-up with 1,000 and 0 installed applications"
+bench/desktop/startup/main_thread_stretches.sh "$build/wickerlane" 1000
+bench/desktop/startup/main_thread_stretches.sh "$build/wickerlane" 0
+
+section "CPU and wakeups per real activation, 3 and 51 applications"
+bench/desktop/x11/activation_cpu.sh "$build/wickerlane" "$build/wickerlane-fixture-client" 2
+bench/desktop/x11/activation_cpu.sh "$build/wickerlane" "$build/wickerlane-fixture-client" 50
 
 section "Done"

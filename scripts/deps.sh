@@ -16,6 +16,8 @@ WICKERLANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
   xvfb xauth openbox trayer xterm x11-apps x11-utils x11-xserver-utils xdotool imagemagick python3
   desktop-file-utils groff-base
+  # the main-thread stretches of a start-up are read with perf trace (benchmarks only)
+  linux-perf
   # the window managers of the verified desktops, with what each needs to start on a bare X server
   xfwm4 marco mate-settings-daemon-common mutter kwin-x11 kwin-style-breeze pekwm ctwm dbus-daemon
   # translations (Qt Linguist), icons drawn from the SVG, package checks

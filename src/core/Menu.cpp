@@ -33,6 +33,9 @@ Menu::Menu(platform::Platform& platform)
     statusItem.writable() =
         platform_.statusBar().statusItemWithLength(platform::kVariableStatusItemLength);
     setupMenu();
+    // A desktop that follows its installed applications says when the menu's list is out of date
+    // (also when the list was still being read at the first build): the menu is built afresh.
+    installedApplicationsChanges_ = platform_.fileListing().observeChanges([this] { setupMenu(); });
     watchPermissions();
 }
 

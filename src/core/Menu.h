@@ -84,6 +84,7 @@ private:
     update::Notice notice_;
     update::UpdateCheck updateCheck_;
     system::PermissionWatch permissionWatch_;
+    platform::Subscription installedApplicationsChanges_;
 };
 
 }  // namespace wl::core

@@ -34,6 +34,7 @@ ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 # Every file the package installs, relative to the prefix.
 EXPECTED_FILES = {
     "bin/wickerlane",
+    "libexec/wickerlane/wickerlane-http-get",
     "share/applications/dev.wickerlane.Wickerlane.desktop",
     "share/metainfo/dev.wickerlane.Wickerlane.metainfo.xml",
     "share/icons/hicolor/scalable/apps/wickerlane.svg",
@@ -309,7 +310,9 @@ class PackageContents(unittest.TestCase):
                 files[path] = mode
         self.assertEqual(set(files), {under_prefix(f) for f in EXPECTED_FILES})
         for path, mode in files.items():
-            wanted = "-rwxr-xr-x" if path == under_prefix("bin/wickerlane") else "-rw-r--r--"
+            programs = {under_prefix("bin/wickerlane"),
+                        under_prefix("libexec/wickerlane/wickerlane-http-get")}
+            wanted = "-rwxr-xr-x" if path in programs else "-rw-r--r--"
             self.assertEqual(mode, wanted, path)
         # No directory of its own that stays empty.
         parents = {str(p) for f in files for p in Path(f).parents if str(p) != "."}

@@ -230,6 +230,27 @@ TEST_F(StatusMenu, RowsOfAReplacedMenuStillReceiveTheirIcons) {
     }
 }
 
+// A platform that follows its installed applications reports a change (on Linux also the first
+// read finishing after the first build): the menu is built again, with the state it shows.
+TEST_F(StatusMenu, AReportedChangeOfTheInstalledApplicationsBuildsTheMenuAgain) {
+    desktop.setDefault("blacklistedApps", storedStringArray({"Bar"}));
+    desktop.addInstalledEntry("Foo.app");
+    launch();
+    const auto first = desktop.currentMenu();
+    desktop.addInstalledEntry("Bar.app");
+    desktop.runUntilIdle();
+    EXPECT_EQ(desktop.currentMenu(), first) << "an entry alone rebuilds nothing";
+
+    desktop.reportInstalledEntriesChanged();
+    desktop.runUntilIdle();
+
+    ASSERT_NE(desktop.currentMenu(), first);
+    ASSERT_TRUE(desktop.applicationSwitch("Bar"));
+    EXPECT_EQ(desktop.applicationSwitch("Bar")->state, platform::ui::ControlState::On);
+    ASSERT_TRUE(desktop.applicationSwitch("Foo"));
+    EXPECT_EQ(desktop.applicationSwitch("Foo")->state, platform::ui::ControlState::Off);
+}
+
 TEST_F(StatusMenu, ItemsSendTheirActionsToTheController) {
     launch();
     core::FieldTestPeer::set(menu().updateAvailable, true);

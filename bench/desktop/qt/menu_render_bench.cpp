@@ -53,11 +53,13 @@ private:
 class MenuBuildPlatform : public platform::Platform {
 public:
     MenuBuildPlatform()
-        : folder_(installed_),
+        : installed_([this](std::function<void()> work) { sim_.runLoop().dispatchAsync(work); }),
+          folder_(installed_),
           services_([this](std::string_view name) { return installed_.iconKeyOf(name); },
                     folder_.applicationsFolderPath()),
           workspace_(sim_.workspace(), services_) {
         sim_.setTrusted(true);
+        installed_.firstRead();  // every build measured lists all the entries
     }
 
     wl::sim::SimDesktop& sim() { return sim_; }

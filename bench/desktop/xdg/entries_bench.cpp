@@ -59,7 +59,9 @@ void BM_ReadEntriesWithGio(benchmark::State& state) {
 BENCHMARK(BM_ReadEntriesWithGio)->Unit(benchmark::kMillisecond);
 
 void BM_ListApplicationsFolderCached(benchmark::State& state) {
-    InstalledApplications installed;
+    // Nothing here runs a main loop: a finished read is taken up by the next listing.
+    InstalledApplications installed([](std::function<void()>) {});
+    installed.firstRead();
     DesktopEntriesFolder folder(installed);
     std::size_t count = folder.contentsOfApplicationsFolder()->size();
     for (auto _ : state) {

@@ -32,7 +32,7 @@ std::filesystem::path makeTemporaryFolder() {
 struct SimDesktop::State {
     explicit State(std::filesystem::path folder)
         : ownsFolder(folder.empty()),
-          fileListing(ownsFolder ? makeTemporaryFolder() : std::move(folder)) {}
+          fileListing(ownsFolder ? makeTemporaryFolder() : std::move(folder), runLoop) {}
 
     const bool ownsFolder;
     detail::SimRunLoop runLoop;
@@ -307,6 +307,9 @@ void SimDesktop::addInstalledEntry(const std::string& entryName) {
 void SimDesktop::removeInstalledEntry(const std::string& entryName) {
     std::error_code ignored;
     std::filesystem::remove_all(state_->fileListing.folder / entryName, ignored);
+}
+void SimDesktop::reportInstalledEntriesChanged() {
+    state_->fileListing.reportChange();
 }
 std::vector<std::string> SimDesktop::iconRequests() const {
     return state_->workspace.iconRequests;

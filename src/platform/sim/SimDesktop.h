@@ -182,6 +182,9 @@ public:
     // Creates an entry (an empty folder) in the applications folder.
     void addInstalledEntry(const std::string& entryName);
     void removeInstalledEntry(const std::string& entryName);
+    // What a desktop that follows its applications does after they changed: tells the observers of
+    // the listing, on the main queue. Adding or removing an entry alone tells nobody.
+    void reportInstalledEntriesChanged();
     std::vector<std::string> iconRequests() const;  // paths asked of iconForFile, in order
     // Text measure: Unicode code points × width (default 7), whatever the font size.
     void setTextWidthPerCharacter(double width);

@@ -40,6 +40,20 @@ std::string SimFileListing::applicationsFolderPath() {
     return path;
 }
 
+platform::Subscription SimFileListing::observeChanges(std::function<void()> onChange) {
+    return onChange_.add(std::move(onChange));
+}
+
+void SimFileListing::reportChange() {
+    for (const auto& weak : onChange_.snapshot()) {
+        runLoop_.dispatchAsync([weak] {
+            if (const auto handler = weak.lock()) {
+                (*handler)();
+            }
+        });
+    }
+}
+
 std::optional<std::vector<std::string>> SimFileListing::contentsOfApplicationsFolder() {
     std::error_code error;
     std::filesystem::directory_iterator entry(folder, error);

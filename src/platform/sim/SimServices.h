@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "platform/HandlerList.h"
+#include "platform/Platform.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimRunLoop.h"
 
@@ -96,12 +96,20 @@ public:
 
 class SimFileListing : public platform::FileListing {
 public:
-    explicit SimFileListing(std::filesystem::path folder) : folder(std::move(folder)) {}
+    SimFileListing(std::filesystem::path folder, platform::RunLoop& runLoop)
+        : folder(std::move(folder)), runLoop_(runLoop) {}
     std::string applicationsFolderPath() override;
     // Sorted by the bytes of the names: the simulated desktop's listing order, stable across
     // file systems.
     std::optional<std::vector<std::string>> contentsOfApplicationsFolder() override;
+    platform::Subscription observeChanges(std::function<void()> onChange) override;
+    // Queues one call of every change observer on the main queue.
+    void reportChange();
     std::filesystem::path folder;
+
+private:
+    platform::RunLoop& runLoop_;
+    platform::HandlerList<> onChange_;
 };
 
 class SimBundle : public platform::Bundle {

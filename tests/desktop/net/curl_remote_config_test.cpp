@@ -313,6 +313,30 @@ TEST_F(RemoteConfigTest, DestroyingTheClientCancelsAFetchInProgressWithoutItsCom
     EXPECT_FALSE(completed);
 }
 
+// The request runs in a helper program; one that cannot run, or ends without an answer, is a
+// described failure like any other, and the values stay as they were.
+TEST_F(RemoteConfigTest, AFetchingHelperThatFailsIsDescribed) {
+    struct Case {
+        const char* helper;
+        const char* description;
+    };
+    for (const Case& c : {Case{"/nonexistent/wickerlane-http-get",
+                               ": cannot run /nonexistent/wickerlane-http-get: No such file"},
+                          Case{"/bin/false", ": false ended with status 1 without an answer"},
+                          Case{"/bin/true", ": true gave no answer"}}) {
+        SCOPED_TRACE(c.helper);
+        CurlRemoteConfigOptions options;
+        options.helper = c.helper;
+        CurlRemoteConfig client(plain_.url("/plain"), options);
+        const FetchResult fetched = fetchAndWait(client);
+        EXPECT_EQ(fetched.status, RemoteFetchStatus::Failure);
+        EXPECT_NE(fetched.error.find("Could not fetch " + plain_.url("/plain") + c.description),
+                  std::string::npos)
+            << fetched.error;
+        EXPECT_EQ(plainHits_, 0);
+    }
+}
+
 TEST_F(RemoteConfigTest, PlainHttpWorksOnLoopbackAndRespectsTheMinimumFetchInterval) {
     CurlRemoteConfig client(plain_.url("/plain"));
     client.setMinimumFetchInterval(0);

@@ -193,6 +193,7 @@ TEST(WorkspaceServices, IconsComeFromFilesOrTheThemeElseAGenericIcon) {
         {"Theme", "wl-blue"},
         {"ThemeWithExtension", "wl-blue.png"},
         {"MissingFile", home.filePath("none.png").toStdString()},
+        {"Late", home.filePath("late.png").toStdString()},
         {"NoIcon", ""}};
     const QtWorkspaceServices services(
         [&](std::string_view name) -> std::optional<std::string> {
@@ -200,6 +201,12 @@ TEST(WorkspaceServices, IconsComeFromFilesOrTheThemeElseAGenericIcon) {
             return found == keys.end() ? std::nullopt : std::optional(found->second);
         },
         "/apps");
+
+    // Looked up when first drawn, not when a build asks for it: a menu of a thousand rows looks up
+    // only the rows shown. A picture that appears in between is found.
+    const platform::ImageRef late = services.iconForFile("/apps/Late.app");
+    ASSERT_TRUE(red.save(home.filePath("late.png")));
+    EXPECT_EQ(centreOf(late), QColor(Qt::red));
 
     EXPECT_EQ(centreOf(services.iconForFile("/apps/File.app")), QColor(Qt::red));
     EXPECT_EQ(centreOf(services.iconForFile("/apps/Theme.app")), QColor(Qt::blue));

@@ -4,9 +4,14 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 #include "TempHome.h"
 #include "platform/desktop/xdg/DesktopEntries.h"
 #include "platform/desktop/xdg/DesktopEntriesFolder.h"
+#include "platform/desktop/xdg/DesktopEntriesReader.h"
 #include "platform/desktop/xdg/InstalledApplications.h"
 
 namespace wl::desktop::xdg {
@@ -159,33 +164,110 @@ TEST(DesktopEntries, NamesRunningApplications) {
     }
 }
 
+// The main thread's queue as the product has it: work queued from any thread runs in a later turn
+// of the main context.
+void toMainContext(std::function<void()> work) {
+    auto* queued = new std::function<void()>(std::move(work));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        queued, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+const std::vector<std::string> kAllApps = {"First Dup.app", "Konsole.app",       "Not For Mate.app",
+                                           "Editor.app",    "Xfce Settings.app", "Zeta.app"};
+
 TEST(DesktopEntries, TheFolderListsOneAppPerEntry) {
-    InstalledApplications installed;
+    InstalledApplications installed(toMainContext);
+    installed.firstRead();
     DesktopEntriesFolder folder(installed);
     EXPECT_EQ(folder.applicationsFolderPath(), session->user().string());
-    EXPECT_EQ(folder.contentsOfApplicationsFolder(),
-              (std::vector<std::string>{"First Dup.app", "Konsole.app", "Not For Mate.app",
-                                        "Editor.app", "Xfce Settings.app", "Zeta.app"}));
+    EXPECT_EQ(folder.contentsOfApplicationsFolder(), kAllApps);
 
     // Not one applications directory: a failure, as a missing folder is.
     TempDir nowhere;
     ScopedEnv dataHome("XDG_DATA_HOME", (nowhere.path() / "home").string());
     ScopedEnv dataDirs("XDG_DATA_DIRS", (nowhere.path() / "sys").string());
-    InstalledApplications none;
+    InstalledApplications none(toMainContext);
     EXPECT_EQ(DesktopEntriesFolder(none).contentsOfApplicationsFolder(), std::nullopt);
 }
 
+// The folder is listed at once, whatever the read has got to, and says when its listing is out of
+// date: a menu built while the entries were still being read is built again.
+TEST(DesktopEntries, AListingBeforeTheFirstReadIsFollowedByAChange) {
+    InstalledApplications installed(toMainContext);
+    DesktopEntriesFolder folder(installed);
+    int changes = 0;
+    const auto subscription = folder.observeChanges([&changes] { ++changes; });
+    const auto early = folder.contentsOfApplicationsFolder();
+    ASSERT_TRUE(early.has_value());
+    bool read = false;
+    const auto reads = installed.observeReads([&read] { read = true; });
+    ASSERT_TRUE(runMainContextUntil([&read] { return read; }));
+    // Either the read had finished before the listing, which then gave everything, or it came
+    // after and the change was reported; never an incomplete listing left standing.
+    EXPECT_EQ(changes, *early == kAllApps ? 0 : 1);
+    EXPECT_EQ(folder.contentsOfApplicationsFolder(), kAllApps);
+}
+
 TEST(DesktopEntries, AnEntryChangedInPlaceIsReadAgainWhenGioSaysSo) {
-    InstalledApplications installed;
-    ASSERT_NE(installed.current().entryNamed("Zeta"), nullptr);
+    InstalledApplications installed(toMainContext);
+    DesktopEntriesFolder folder(installed);
+    ASSERT_NE(installed.firstRead()->entryNamed("Zeta"), nullptr);
+    folder.contentsOfApplicationsFolder();
+    int changes = 0;
+    const auto subscription = folder.observeChanges([&changes] { ++changes; });
     // Rewritten in place: the directory itself does not change, only GIO's monitor sees it.
     const fs::path zeta = session->system2() / "zeta.desktop";
     writeFile(zeta, application("Zeta Renamed", "Exec=zeta-bin\n"));
     EXPECT_TRUE(runMainContextUntil(
-        [&installed] { return installed.current().entryNamed("Zeta Renamed") != nullptr; }));
+        [&installed] { return installed.current()->entryNamed("Zeta Renamed") != nullptr; }));
+    EXPECT_TRUE(runMainContextUntil([&changes] { return changes >= 1; }));
     writeFile(zeta, application("Zeta", "Exec=zeta-bin --flag\nTryExec=sh\n"));
     EXPECT_TRUE(runMainContextUntil(
-        [&installed] { return installed.current().entryNamed("Zeta") != nullptr; }));
+        [&installed] { return installed.current()->entryNamed("Zeta") != nullptr; }));
+}
+
+// A change made while a read runs may be missed by that read: a read asked for meanwhile always
+// follows it, and any number of asks during one read give one more read, not one each.
+TEST(DesktopEntriesReader, AReadAskedForDuringAReadFollowsIt) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    int landed = 0;
+    bool release = false;
+    DesktopEntriesReader reader(
+        [&] {
+            std::unique_lock lock(mutex);
+            ++started;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            return DesktopEntries();
+        },
+        [&](std::shared_ptr<const DesktopEntries>) {
+            std::lock_guard lock(mutex);
+            ++landed;
+            changed.notify_all();
+        });
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return started == 1; });
+    lock.unlock();
+    reader.readAgain();
+    reader.readAgain();
+    lock.lock();
+    release = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return landed == 2; });
+    EXPECT_EQ(started, 2);
+    lock.unlock();
+    // Idle again: a later ask gets a read of its own.
+    reader.readAgain();
+    lock.lock();
+    changed.wait(lock, [&] { return landed == 3; });
+    EXPECT_EQ(started, 3);
 }
 
 }  // namespace

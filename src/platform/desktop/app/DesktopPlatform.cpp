@@ -1,5 +1,6 @@
 #include "platform/desktop/app/DesktopPlatform.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@ namespace wl::desktop::app {
 
 DesktopPlatform::DesktopPlatform(std::function<void(const std::string& loss)> onDisplayLost)
     : defaults_(xdg::JsonDefaults::defaultFilePath(), output_),
+      installed_([this](std::function<void()> work) { runLoop_.dispatchAsync(std::move(work)); }),
       fileListing_(installed_),
       statusBar_(statusIconHosts()),
       workspaceServices_([this](std::string_view name) { return installed_.iconKeyOf(name); },
@@ -25,7 +27,13 @@ DesktopPlatform::DesktopPlatform(std::function<void(const std::string& loss)> on
       loginItems_(xdg::AutostartLoginItems::defaultAutostartDir(),
                   xdg::AutostartLoginItems::currentExecutable()),
       remoteConfig_(makeRemoteConfig()),
-      watching_(startWatching(std::move(onDisplayLost))) {}
+      watching_(startWatching(std::move(onDisplayLost))),
+      memoryAfterReads_(installed_.observeReads([this] {
+          // Reading the entries and building the menu anew free far more than they keep, most of
+          // it at start-up; nothing else hands that memory back while Wickerlane idles. Queued, so
+          // that it comes after the rebuild the read causes.
+          runLoop_.dispatchAsync([] { malloc_trim(0); });
+      })) {}
 
 qt::QtStatusBar::HostFactory DesktopPlatform::statusIconHosts() {
     // GNOME has no system tray: on its Wayland session the icon goes into the Shell's top bar.

@@ -91,6 +91,7 @@ private:
     std::unique_ptr<x11::X11Desktop> x11_;
     std::unique_ptr<wayland::WaylandDesktop> wayland_;
     Watching watching_;
+    platform::Subscription memoryAfterReads_;
 };
 
 }  // namespace wl::desktop::app

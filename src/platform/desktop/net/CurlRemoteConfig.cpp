@@ -29,7 +29,10 @@ HttpLimits limitsFrom(const CurlRemoteConfigOptions& options) {
 }  // namespace
 
 CurlRemoteConfig::CurlRemoteConfig(std::string url, CurlRemoteConfigOptions options)
-    : url_(std::move(url)), limits_(limitsFrom(options)), worker_([this] { runWorker(); }) {}
+    : url_(std::move(url)),
+      limits_(limitsFrom(options)),
+      http_(std::move(options.helper)),
+      worker_([this] { runWorker(); }) {}
 
 CurlRemoteConfig::~CurlRemoteConfig() {
     {

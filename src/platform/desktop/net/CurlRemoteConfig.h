@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -15,7 +16,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/RemoteConfig.h"
-#include "platform/desktop/net/HttpGet.h"
+#include "platform/desktop/net/HttpGetProcess.h"
 
 namespace wl::desktop::net {
 
@@ -29,12 +30,14 @@ struct CurlRemoteConfigOptions {
     std::chrono::milliseconds totalTimeout{30'000};
     // Trusted certificates in PEM; empty for the system's store (the product's case).
     std::string caFile;
+    // The program that makes the request; empty for the one installed with Wickerlane.
+    std::filesystem::path helper;
 };
 
 // The remote configuration: one JSON document {"latestVersion": "...", "config": {...}} fetched
-// with an HTTPS GET on the client's own worker thread. A fetch either yields a whole, checked
-// document or fails with a description; activate() makes the last fetched document current all
-// at once, so a failed or refused fetch never changes what is read.
+// with an HTTPS GET on the client's own worker thread, made by libcurl in a helper process. A fetch
+// either yields a whole, checked document or fails with a description; activate() makes the last
+// fetched document current all at once, so a failed or refused fetch never changes what is read.
 //
 // Threads: fetch and activate work, and their completions, run on the worker in the order asked.
 // Reads may come from any thread. The worker touches nothing but this object's state and the
@@ -80,7 +83,7 @@ private:
 
     const std::string url_;
     const HttpLimits limits_;
-    HttpGet http_;  // used by the worker only, except for cancel()
+    HttpGetProcess http_;  // used by the worker only, except for cancel()
 
     std::mutex mutex_;
     std::condition_variable workAvailable_;

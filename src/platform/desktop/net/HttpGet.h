@@ -1,31 +1,14 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <cstddef>
-#include <optional>
 #include <string>
 
 #include <curl/curl.h>
 
+#include "platform/desktop/net/HttpLimits.h"
 #include "platform/desktop/net/UrlPolicy.h"
 
 namespace wl::desktop::net {
-
-struct HttpLimits {
-    std::chrono::milliseconds connectTimeout{10'000};
-    // For the whole request, redirects included.
-    std::chrono::milliseconds totalTimeout{30'000};
-    std::size_t maxBodyBytes = 1 << 20;
-    int maxRedirects = 3;
-    // Trusted certificates in PEM; empty for the system's store.
-    std::string caFile;
-};
-
-struct HttpResponse {
-    std::optional<std::string> body;  // the body of a 200 response; none on failure
-    std::string error;                // why there is no body; empty on success
-};
 
 // Blocking HTTP(S) GETs with libcurl under the client's URL policy: every URL, the first and each
 // redirect target, is checked before anything connects to it, and plain HTTP reaches only

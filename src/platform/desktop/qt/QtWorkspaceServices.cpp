@@ -113,16 +113,15 @@ std::string QtWorkspaceServices::applicationNameForPath(std::string_view path) c
 }
 
 platform::ImageRef QtWorkspaceServices::iconForFile(const std::string& path) const {
-    QIcon icon;
     if (iconKeyLookup_) {
         if (const auto key = iconKeyLookup_(applicationNameForPath(path)); key && !key->empty()) {
-            icon = iconForKey(*key);
+            // Not asked whether it is null: that would look the icon up now, at every row of a
+            // build, where the lookup is meant to wait until the row is drawn. One that is not
+            // found draws the generic icon then.
+            return std::make_shared<QtImage>(iconForKey(*key), path, kIconSize);
         }
     }
-    if (icon.isNull()) {  // never a found icon: a deferred one says whether it is null only later
-        icon = genericProgramIcon();
-    }
-    return std::make_shared<QtImage>(std::move(icon), path, kIconSize);
+    return std::make_shared<QtImage>(genericProgramIcon(), path, kIconSize);
 }
 
 bool QtWorkspaceServices::openURL(const std::string& url) const {

@@ -67,8 +67,8 @@ void WaylandWorkspace::windowShown(const ShellWindow& window) {
     const x11::WindowOwner owner{pid, x11::OwnerProof::XServer, {}};
     auto application = std::make_shared<x11::X11RunningApplication>(
         owner, std::move(*pidfd),
-        x11::applicationDisplayName(namer_, instanceForNaming(window), window.wmClass,
-                                    x11::executableOf(pid)),
+        x11::deferredDisplayName(namer_, instanceForNaming(window), window.wmClass,
+                                 x11::executableOf(pid)),
         policy_);
     Follow follow{application, {}};
     follow.exitWatch =

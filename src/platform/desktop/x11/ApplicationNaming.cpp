@@ -54,4 +54,12 @@ std::optional<std::string> applicationDisplayName(const ApplicationNamer& namer,
     return std::nullopt;
 }
 
+DeferredName deferredDisplayName(ApplicationNamer namer, std::string wmInstance,
+                                 std::string wmClass, std::string executable) {
+    return [namer = std::move(namer), wmInstance = std::move(wmInstance),
+            wmClass = std::move(wmClass), executable = std::move(executable)] {
+        return applicationDisplayName(namer, wmInstance, wmClass, executable);
+    };
+}
+
 }  // namespace wl::desktop::x11

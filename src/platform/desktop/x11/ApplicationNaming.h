@@ -25,4 +25,10 @@ std::optional<std::string> applicationDisplayName(const ApplicationNamer& namer,
                                                   std::string_view wmClass,
                                                   std::string_view executable);
 
+// A running application's name, worked out when it is first wanted rather than when its window
+// appears: at start-up the windows are read before the installed applications are.
+using DeferredName = std::function<std::optional<std::string>()>;
+DeferredName deferredDisplayName(ApplicationNamer namer, std::string wmInstance,
+                                 std::string wmClass, std::string executable);
+
 }  // namespace wl::desktop::x11

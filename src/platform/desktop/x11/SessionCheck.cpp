@@ -84,4 +84,11 @@ std::optional<std::string> missingForWatching(Connection& connection) {
     return std::nullopt;
 }
 
+std::optional<xcb_window_t> announcedCheckWindow(Connection& connection) {
+    const auto window = supportingWmCheck(
+        connection, xcb_ewmh_get_supporting_wm_check(&connection.ewmh(), connection.root()));
+    connection.afterReplyWait();
+    return window;
+}
+
 }  // namespace wl::desktop::x11

@@ -12,4 +12,8 @@ namespace wl::desktop::x11 {
 // active window, and an input extension that reports presses). Asked anew at every call.
 std::optional<std::string> missingForWatching(Connection& connection);
 
+// The window the window manager announces as its check window (_NET_SUPPORTING_WM_CHECK on the
+// root window); none when nothing is announced.
+std::optional<xcb_window_t> announcedCheckWindow(Connection& connection);
+
 }  // namespace wl::desktop::x11

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/desktop/x11/SessionCheck.h"
 #include "platform/desktop/x11/X11Elements.h"
 #include "platform/desktop/x11/X11Observer.h"
-#include "platform/desktop/x11/XcbReply.h"
 
 namespace wl::desktop::x11 {
 
@@ -21,31 +19,6 @@ platform::AXValue sizeValue(platform::Size size) {
     value.type = platform::AXValueType::Size;
     value.size = size;
     return value;
-}
-
-// The rc.xml Openbox was started with, which it announces on the root window.
-std::string readOpenboxConfigFile(Connection& connection) {
-    if (!connection.isConnected()) {
-        return {};
-    }
-    xcb_connection_t* c = connection.raw();
-    const char name[] = "_OB_CONFIG_FILE";
-    XcbPtr<xcb_intern_atom_reply_t> atom{
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr)};
-    if (!atom || atom->atom == XCB_NONE) {
-        connection.afterReplyWait();
-        return {};
-    }
-    XcbPtr<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, connection.root(), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-        nullptr)};
-    connection.afterReplyWait();
-    if (!reply || reply->format != 8) {
-        return {};
-    }
-    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
 platform::AXValue pointValue(platform::Point point) {
@@ -67,7 +40,10 @@ X11Accessibility::X11Accessibility(Connection& connection, ManagedWindows& windo
       clientSideButtons_(clientSideButtons),
       output_(output),
       sideOverride_(sideOverride),
-      titleLayouts_([&connection] { return readOpenboxConfigFile(connection); }),
+      watchingSupport_(connection),
+      // The rc.xml Openbox was started with, which it announces on the root window.
+      openboxConfigFile_(connection, "_OB_CONFIG_FILE"),
+      titleLayouts_([this] { return openboxConfigFile_.value(); }),
       loop_(loop),
       notifications_(std::make_shared<CloseNotifications>(loop, timeline, connection, windows)) {
     windows_.addObserver(*notifications_);
@@ -78,11 +54,11 @@ X11Accessibility::~X11Accessibility() {
 }
 
 bool X11Accessibility::isProcessTrusted() {
-    return !missingForWatching(connection_).has_value();
+    return !watchingSupport_.missing().has_value();
 }
 
 bool X11Accessibility::isProcessTrustedWithOptions(platform::TrustPrompt prompt) {
-    const auto missing = missingForWatching(connection_);
+    const auto missing = watchingSupport_.missing();
     if (missing && prompt == platform::TrustPrompt::ShowPrompt) {
         output_.writeLine(*missing);
     }

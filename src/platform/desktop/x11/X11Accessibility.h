@@ -11,7 +11,9 @@
 #include "platform/desktop/x11/Connection.h"
 #include "platform/desktop/x11/InputTimeline.h"
 #include "platform/desktop/x11/ManagedWindows.h"
+#include "platform/desktop/x11/RootTextProperty.h"
 #include "platform/desktop/x11/TitleLayoutSettings.h"
+#include "platform/desktop/x11/WatchingSupport.h"
 #include "platform/desktop/x11/X11Elements.h"
 
 namespace wl::desktop::x11 {
@@ -70,6 +72,8 @@ private:
     TitleLayout currentTitleLayout();
 
     std::optional<CloseButtonSide> sideOverride_;
+    WatchingSupport watchingSupport_;
+    RootTextProperty openboxConfigFile_;
     TitleLayoutSettings titleLayouts_;
     DesktopRunLoop& loop_;
     std::optional<TitleLayout> layoutThisTurn_;

@@ -8,12 +8,11 @@
 
 namespace wl::desktop::x11 {
 
-X11RunningApplication::X11RunningApplication(WindowOwner owner, Pidfd pidfd,
-                                             std::optional<std::string> name,
+X11RunningApplication::X11RunningApplication(WindowOwner owner, Pidfd pidfd, DeferredName name,
                                              std::shared_ptr<const SignalPolicy> policy)
     : owner_(std::move(owner)),
       pidfd_(std::move(pidfd)),
-      name_(std::move(name)),
+      nameOf_(std::move(name)),
       policy_(std::move(policy)) {}
 
 platform::TerminationResult X11RunningApplication::terminate() {
@@ -31,6 +30,13 @@ platform::TerminationResult X11RunningApplication::terminate() {
         default:
             return platform::TerminationResult::refused(std::strerror(error));
     }
+}
+
+std::optional<std::string> X11RunningApplication::localizedName() const {
+    if (nameOf_) {
+        name_ = std::exchange(nameOf_, nullptr)();
+    }
+    return name_;
 }
 
 }  // namespace wl::desktop::x11

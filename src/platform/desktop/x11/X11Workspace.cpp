@@ -50,11 +50,12 @@ void X11Workspace::windowsManaged(const std::vector<const ManagedWindow*>& windo
         if (!pidfd) {
             continue;  // already gone: it never runs as far as anyone can tell
         }
-        const std::string executable = executableOf(pid);
+        // Read now: the process may be gone by the time its name is wanted.
+        std::string executable = executableOf(pid);
         auto application = std::make_shared<X11RunningApplication>(
             window->facts.owner, std::move(*pidfd),
-            applicationDisplayName(namer_, window->facts.wmInstance, window->facts.wmClass,
-                                   executable),
+            deferredDisplayName(namer_, window->facts.wmInstance, window->facts.wmClass,
+                                std::move(executable)),
             policy_);
         Follow follow{application, {}};
         follow.exitWatch =

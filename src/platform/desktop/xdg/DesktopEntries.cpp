@@ -104,6 +104,9 @@ DesktopEntries DesktopEntries::loadFromEnvironment() {
     // GIO lists in no particular order; naming takes the first match, so fix one.
     std::sort(loaded.entries_.begin(), loaded.entries_.end(),
               [](const DesktopEntry& a, const DesktopEntry& b) { return a.id < b.id; });
+    for (const DesktopEntry& entry : loaded.entries_) {
+        loaded.byName_.emplace(entry.name, &entry);
+    }
     return loaded;
 }
 
@@ -133,12 +136,8 @@ std::optional<std::string> DesktopEntries::applicationName(std::string_view wmIn
 }
 
 const DesktopEntry* DesktopEntries::entryNamed(std::string_view name) const {
-    for (const DesktopEntry& entry : entries_) {
-        if (entry.name == name) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    const auto found = byName_.find(name);
+    return found != byName_.end() ? found->second : nullptr;
 }
 
 }  // namespace wl::desktop::xdg

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace wl::desktop::xdg {
@@ -16,6 +17,8 @@ struct DesktopEntry {
     std::string startupWMClass;  // may be empty
     std::string executable;      // basename of the program Exec starts; may be empty
     std::filesystem::path file;  // where it was read from
+
+    bool operator==(const DesktopEntry&) const = default;
 };
 
 // The installed applications of this session as GIO's desktop-app-info lists them (the same list
@@ -30,6 +33,13 @@ struct DesktopEntry {
 // the directories itself.
 class DesktopEntries {
 public:
+    DesktopEntries() = default;
+    // Not copied: the index points into its own entries.
+    DesktopEntries(const DesktopEntries&) = delete;
+    DesktopEntries& operator=(const DesktopEntries&) = delete;
+    DesktopEntries(DesktopEntries&&) = default;
+    DesktopEntries& operator=(DesktopEntries&&) = default;
+
     // Reads the entries now.
     static DesktopEntries loadFromEnvironment();
 
@@ -48,8 +58,12 @@ public:
     // The first entry shown under `name`, for icon lookup. None when there is none.
     const DesktopEntry* entryNamed(std::string_view name) const;
 
+    bool operator==(const DesktopEntries& other) const { return entries_ == other.entries_; }
+
 private:
     std::vector<DesktopEntry> entries_;
+    // The first entry under each name: a menu build asks for every entry's icon by name.
+    std::unordered_map<std::string_view, const DesktopEntry*> byName_;
 };
 
 }  // namespace wl::desktop::xdg

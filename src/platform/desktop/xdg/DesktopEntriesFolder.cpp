@@ -19,11 +19,25 @@ std::optional<std::vector<std::string>> DesktopEntriesFolder::contentsOfApplicat
     if (!installed_.anyApplicationsDirectory()) {
         return std::nullopt;
     }
+    installed_.readAgainIfModified();
+    listed_ = installed_.current();
     std::vector<std::string> contents;
-    for (const DesktopEntry& entry : installed_.current().entries()) {
+    contents.reserve(listed_->entries().size());
+    for (const DesktopEntry& entry : listed_->entries()) {
         contents.push_back(entry.name + ".app");
     }
     return contents;
+}
+
+platform::Subscription DesktopEntriesFolder::observeChanges(std::function<void()> onChange) {
+    return installed_.observeReads([this, onChange = std::move(onChange)] {
+        const auto now = installed_.current();
+        // A read that finds what was listed (GIO reports changes to files no entry comes from)
+        // changes nothing.
+        if (listed_ == nullptr || *listed_ != *now) {
+            onChange();
+        }
+    });
 }
 
 }  // namespace wl::desktop::xdg

@@ -10,9 +10,30 @@
 
 namespace wl::desktop::xdg {
 
-InstalledApplications::InstalledApplications()
-    : dirs_(applicationDirs()), monitor_(g_app_info_monitor_get()) {
+InstalledApplications::InstalledApplications(ToMainThread toMainThread)
+    : dirs_(applicationDirs()),
+      stampsAsked_(stamps()),
+      toMainThread_(std::move(toMainThread)),
+      monitor_(g_app_info_monitor_get()) {
     changedHandler_ = g_signal_connect(monitor_, "changed", G_CALLBACK(onChanged), this);
+    // GLib reads the environment's directories once per process; asking here, on the main thread,
+    // keeps that read off the reader's thread and away from anyone changing the environment.
+    g_get_user_data_dir();
+    g_get_system_data_dirs();
+    reader_ = std::make_unique<DesktopEntriesReader>(
+        &DesktopEntries::loadFromEnvironment,
+        [handover = handover_, this](std::shared_ptr<const DesktopEntries> entries) {
+            {
+                std::lock_guard lock(handover->mutex);
+                handover->newest = std::move(entries);
+            }
+            handover->firstRead.notify_all();
+            toMainThread_([weak = std::weak_ptr<Handover>(handover), this] {
+                if (weak.lock()) {  // this object owns the hand-over: it is still there
+                    readLanded();
+                }
+            });
+        });
 }
 
 InstalledApplications::~InstalledApplications() {
@@ -21,7 +42,7 @@ InstalledApplications::~InstalledApplications() {
 }
 
 void InstalledApplications::onChanged(GAppInfoMonitor*, void* self) {
-    static_cast<InstalledApplications*>(self)->entries_.reset();
+    static_cast<InstalledApplications*>(self)->reader_->readAgain();
 }
 
 std::vector<std::filesystem::file_time_type> InstalledApplications::stamps() const {
@@ -35,23 +56,53 @@ std::vector<std::filesystem::file_time_type> InstalledApplications::stamps() con
     return result;
 }
 
-const DesktopEntries& InstalledApplications::current() {
+void InstalledApplications::readAgainIfModified() {
     auto now = stamps();
-    if (!entries_ || now != stamps_) {
-        entries_ = DesktopEntries::loadFromEnvironment();
-        stamps_ = std::move(now);
+    if (now != stampsAsked_) {
+        stampsAsked_ = std::move(now);
+        reader_->readAgain();
     }
-    return *entries_;
+}
+
+void InstalledApplications::adoptNewest() {
+    std::lock_guard lock(handover_->mutex);
+    if (handover_->newest) {
+        entries_ = std::move(handover_->newest);
+        anyRead_ = true;
+    }
+}
+
+std::shared_ptr<const DesktopEntries> InstalledApplications::current() {
+    adoptNewest();
+    return entries_;
+}
+
+std::shared_ptr<const DesktopEntries> InstalledApplications::firstRead() {
+    {
+        std::unique_lock lock(handover_->mutex);
+        handover_->firstRead.wait(lock,
+                                  [this] { return anyRead_ || handover_->newest != nullptr; });
+    }
+    return current();
+}
+
+void InstalledApplications::readLanded() {
+    adoptNewest();
+    onRead_.callAll();
+}
+
+platform::Subscription InstalledApplications::observeReads(std::function<void()> onRead) {
+    return onRead_.add(std::move(onRead));
 }
 
 std::optional<std::string> InstalledApplications::applicationName(std::string_view wmInstance,
                                                                   std::string_view wmClass,
                                                                   std::string_view executable) {
-    return current().applicationName(wmInstance, wmClass, executable);
+    return firstRead()->applicationName(wmInstance, wmClass, executable);
 }
 
 std::optional<std::string> InstalledApplications::iconKeyOf(std::string_view name) {
-    const DesktopEntry* entry = current().entryNamed(name);
+    const DesktopEntry* entry = current()->entryNamed(name);
     if (entry == nullptr || entry->icon.empty()) {
         return std::nullopt;
     }

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# CPU time and wakeups of each of Wickerlane's threads per real activation: CLIENTS single-window
+# applications run on Openbox, and `xdotool windowactivate --sync` makes the first two active in
+# turn ACTIVATIONS times, as a user clicking between them would. The figures include the look
+# Wickerlane takes at the activated application again later (the run waits 2.5 s at the end).
+#
+#   bench/desktop/x11/activation_cpu.sh WICKERLANE FIXTURE_CLIENT [CLIENTS [ACTIVATIONS]]
+#
+# FIXTURE_CLIENT is build/wickerlane-fixture-client. Starts its own Xvfb and Openbox on a free
+# display. Prints per thread "cpu/act" (µs) and "wakeups/act" (context switches), then the total.
+set -euo pipefail
+
+binary=$(realpath "$1")
+fixture=$(realpath "$2")
+clients=${3:-2}
+activations=${4:-100}
+
+source "$(dirname "$0")/../private_desktop.sh"
+start_private_desktop
+home=$desktop_home
+for ((i = 1; i <= clients; i++)); do
+  "$fixture" --class "Client$i" >/dev/null 2>&1 &
+  desktop_pids+=($!)
+done
+until [ "$(xdotool search --class '^Client[0-9]+$' 2>/dev/null | wc -l)" -ge "$clients" ]; do
+  sleep 0.05
+done
+
+# Per thread: name, CPU nanoseconds, context switches.
+threads() {
+  for task in /proc/"$1"/task/*; do
+    echo "$(basename "$task") $(tr ' ' '_' <"$task/comm") $(cut -d' ' -f1 "$task/schedstat")" \
+      "$(awk '/ctxt_switches/ {n += $2} END {print n}' "$task/status")"
+  done
+}
+
+export -f threads
+dbus-run-session -- bash -c '
+  "'"$binary"'" >"'"$home"'/lines.txt" 2>/dev/null &
+  wickerlane=$!
+  # Tracking has started once the last client is observed.
+  until grep -q "Observing close button for app '"'"'Client'"$clients"''"'"'" "'"$home"'/lines.txt"; do
+    sleep 0.05
+  done
+  first=$(xdotool search --class "^Client1$" | head -1)
+  second=$(xdotool search --class "^Client2$" | head -1)
+  threads $wickerlane >"'"$home"'/before.txt"
+  for ((i = 0; i < '"$activations"'; i++)); do
+    if ((i % 2)); then xdotool windowactivate --sync "$first"; else xdotool windowactivate --sync "$second"; fi
+  done
+  sleep 2.5
+  threads $wickerlane >"'"$home"'/after.txt"
+  kill -TERM $wickerlane
+  wait $wickerlane' 2>/dev/null || true
+join "$home/before.txt" "$home/after.txt" | awk -v n="$activations" '
+  { cpu = ($6 - $3) / n / 1000; wakeups = ($7 - $4) / n; total += cpu
+    printf "%-16s cpu/act %8.1f us  wakeups/act %5.2f\n", $2, cpu, wakeups }
+  END { printf "total cpu per activation: %.1f us\n", total }'

@@ -1,0 +1,188 @@
+#include "platform/desktop/net/HttpGetProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/desktop/net/HttpGetProtocol.h"
+
+extern char** environ;
+
+namespace wl::desktop::net {
+namespace {
+
+constexpr const char* kHelperName = "wickerlane-http-get";
+// Room for the reply's tag and a description besides the largest body.
+constexpr std::size_t kReplyOverhead = 64 * 1024;
+
+std::filesystem::path runningExecutable() {
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::canonical("/proc/self/exe", error);
+    return error ? std::filesystem::path("/usr/bin/wickerlane") : executable;
+}
+
+HttpResponse failure(std::string error) {
+    return {std::nullopt, std::move(error)};
+}
+
+std::string howItEnded(int status) {
+    if (WIFSIGNALED(status)) {
+        return "was ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    return "ended with status " + std::to_string(WEXITSTATUS(status)) + " without an answer";
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// Everything the helper writes, up to `limit` bytes; false when it wrote more.
+bool readAll(int fd, std::size_t limit, std::string& output) {
+    std::array<char, 64 * 1024> buffer{};
+    while (true) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return true;
+        }
+        if (static_cast<std::size_t>(count) > limit - output.size()) {
+            return false;
+        }
+        output.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+}
+
+}  // namespace
+
+HttpGetProcess::HttpGetProcess(std::filesystem::path helper)
+    : helper_(helper.empty() ? helperFor(runningExecutable()) : std::move(helper)) {}
+
+std::filesystem::path HttpGetProcess::helperFor(const std::filesystem::path& executable) {
+    const std::filesystem::path folder = executable.parent_path();
+    const auto installed =
+        (folder.parent_path() / "libexec/wickerlane" / kHelperName).lexically_normal();
+    std::error_code error;
+    if (std::filesystem::exists(installed, error)) {
+        return installed;
+    }
+    const auto beside = folder / kHelperName;
+    return std::filesystem::exists(beside, error) ? beside : installed;
+}
+
+pid_t HttpGetProcess::start(const std::string& url, const HttpLimits& limits, int output,
+                            int& error) {
+    std::vector<std::string> arguments = helperArguments(url, limits);
+    arguments.insert(arguments.begin(), helper_.string());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    pid_t child = 0;
+    // Run directly, never through a shell: the URL is one argument whatever it holds.
+    error = posix_spawn(&child, helper_.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : 0;
+}
+
+int HttpGetProcess::reap(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+HttpResponse HttpGetProcess::get(const std::string& url, const HttpLimits& limits) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return failure("Could not fetch " + url + ": " + std::strerror(errno));
+    }
+    Fd reading(pipe[0]);
+    Fd writing(pipe[1]);
+    pid_t child = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) {
+            return failure("Cancelled");
+        }
+        int error = 0;
+        child = start(url, limits, writing.get(), error);
+        if (child == 0) {
+            return failure("Could not fetch " + url + ": cannot run " + helper_.string() + ": " +
+                           std::strerror(error));
+        }
+        child_ = child;
+    }
+    writing.reset();  // the helper holds the only writing end now: its end is the reply's end
+    std::string output;
+    const bool whole = readAll(reading.get(), limits.maxBodyBytes + kReplyOverhead, output);
+    int status = 0;
+    bool cancelled = false;
+    {
+        // The helper is reaped under the lock, so cancel() never signals a process id that was
+        // handed out again.
+        std::lock_guard lock(mutex_);
+        if (!whole) {
+            ::kill(child, SIGKILL);
+        }
+        status = reap(child);
+        child_ = 0;
+        cancelled = cancelled_;
+    }
+    if (cancelled) {
+        return failure("Cancelled");
+    }
+    if (!whole) {
+        return failure("The response from " + url + " is larger than " +
+                       std::to_string(limits.maxBodyBytes) + " bytes");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return failure("Could not fetch " + url + ": " + helper_.filename().string() + " " +
+                       howItEnded(status));
+    }
+    if (auto reply = parseReply(std::move(output))) {
+        return std::move(*reply);
+    }
+    return failure("Could not fetch " + url + ": " + helper_.filename().string() +
+                   " gave no answer");
+}
+
+void HttpGetProcess::cancel() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (child_ != 0) {
+        ::kill(child_, SIGKILL);
+    }
+}
+
+}  // namespace wl::desktop::net

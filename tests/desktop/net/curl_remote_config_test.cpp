@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -335,6 +337,33 @@ TEST_F(RemoteConfigTest, AFetchingHelperThatFailsIsDescribed) {
             << fetched.error;
         EXPECT_EQ(plainHits_, 0);
     }
+}
+
+// Every user of the machine can read a process's arguments; an address may carry a token. The
+// helper is told the request on its standard input, and its arguments hold nothing of it.
+TEST_F(RemoteConfigTest, TheAddressNeverAppearsInTheHelpersArguments) {
+    const std::filesystem::path helper = certificateDir_ / "recording-helper";
+    {
+        std::ofstream script(helper);
+        script << "#!/bin/sh\n"
+               << "printf '%s\\n' \"$0\" \"$@\" > '" << (certificateDir_ / "arguments").string()
+               << "'\ncat > '" << (certificateDir_ / "request").string() << "'\nexit 1\n";
+    }
+    std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+    CurlRemoteConfigOptions options;
+    options.helper = helper;
+    const std::string url = plain_.url("/plain?token=s3cret");
+    CurlRemoteConfig client(url, options);
+
+    EXPECT_EQ(fetchAndWait(client).status, RemoteFetchStatus::Failure);
+
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(certificateDir_ / "arguments").find("s3cret"), std::string::npos);
+    const std::string request = read(certificateDir_ / "request");
+    EXPECT_TRUE(request.ends_with("\n" + url)) << request;
 }
 
 TEST_F(RemoteConfigTest, PlainHttpWorksOnLoopbackAndRespectsTheMinimumFetchInterval) {

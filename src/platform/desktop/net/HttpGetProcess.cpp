@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +78,23 @@ bool readAll(int fd, std::size_t limit, std::string& output) {
     }
 }
 
+// Sends all of `text` on the socket `fd`; false when the reader went away first.
+bool writeAll(int fd, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count =
+            ::send(fd, text.data() + written, text.size() - written, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
 }  // namespace
 
 HttpGetProcess::HttpGetProcess(std::filesystem::path helper)
@@ -94,23 +112,16 @@ std::filesystem::path HttpGetProcess::helperFor(const std::filesystem::path& exe
     return std::filesystem::exists(beside, error) ? beside : installed;
 }
 
-pid_t HttpGetProcess::start(const std::string& url, const HttpLimits& limits, int output,
-                            int& error) {
-    std::vector<std::string> arguments = helperArguments(url, limits);
-    arguments.insert(arguments.begin(), helper_.string());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
+pid_t HttpGetProcess::start(int input, int output, int& error) {
+    std::string program = helper_.string();
+    char* const argv[] = {program.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     pid_t child = 0;
-    // Run directly, never through a shell: the URL is one argument whatever it holds.
-    error = posix_spawn(&child, helper_.c_str(), &actions, nullptr, argv.data(), environ);
+    // Run directly, never through a shell, and told nothing in its arguments.
+    error = posix_spawn(&child, helper_.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? child : 0;
 }
@@ -129,6 +140,17 @@ HttpResponse HttpGetProcess::get(const std::string& url, const HttpLimits& limit
     }
     Fd reading(pipe[0]);
     Fd writing(pipe[1]);
+    // A socket rather than a pipe: writing to a helper that already ended must fail with EPIPE,
+    // not raise SIGPIPE in this process.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe) != 0) {
+        return failure("Could not fetch " + url + ": " + std::strerror(errno));
+    }
+    Fd requestReading(pipe[0]);
+    Fd requestWriting(pipe[1]);
+    const std::string request = requestText(url, limits);
+    if (request.size() > kMaxRequestBytes) {
+        return failure("Could not fetch " + url + ": the address is too long");
+    }
     pid_t child = 0;
     {
         std::lock_guard lock(mutex_);
@@ -136,7 +158,7 @@ HttpResponse HttpGetProcess::get(const std::string& url, const HttpLimits& limit
             return failure("Cancelled");
         }
         int error = 0;
-        child = start(url, limits, writing.get(), error);
+        child = start(requestReading.get(), writing.get(), error);
         if (child == 0) {
             return failure("Could not fetch " + url + ": cannot run " + helper_.string() + ": " +
                            std::strerror(error));
@@ -144,6 +166,10 @@ HttpResponse HttpGetProcess::get(const std::string& url, const HttpLimits& limit
         child_ = child;
     }
     writing.reset();  // the helper holds the only writing end now: its end is the reply's end
+    requestReading.reset();
+    // A helper that ends early leaves nobody to read: its end then shows as its status below.
+    writeAll(requestWriting.get(), request);
+    requestWriting.reset();
     std::string output;
     const bool whole = readAll(reading.get(), limits.maxBodyBytes + kReplyOverhead, output);
     int status = 0;

@@ -33,8 +33,9 @@ public:
     static std::filesystem::path helperFor(const std::filesystem::path& executable);
 
 private:
-    // The helper started with `url` and `limits`, writing to `output`; 0 when it could not be.
-    pid_t start(const std::string& url, const HttpLimits& limits, int output, int& error);
+    // The helper started, reading its request from `input` and writing its answer to `output`;
+    // 0 when it could not be (then `error` says why).
+    pid_t start(int input, int output, int& error);
     // Waits for the helper to end; its wait status.
     int reap(pid_t child);
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <utility>
+#include <vector>
 
 namespace wl::desktop::net {
 namespace {
@@ -22,23 +23,29 @@ std::optional<Number> numberFrom(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> helperArguments(const std::string& url, const HttpLimits& limits) {
-    return {std::to_string(limits.connectTimeout.count()),
-            std::to_string(limits.totalTimeout.count()),
-            std::to_string(limits.maxBodyBytes),
-            std::to_string(limits.maxRedirects),
-            limits.caFile,
-            url};
+std::string requestText(const std::string& url, const HttpLimits& limits) {
+    return std::to_string(limits.connectTimeout.count()) + '\n' +
+           std::to_string(limits.totalTimeout.count()) + '\n' +
+           std::to_string(limits.maxBodyBytes) + '\n' + std::to_string(limits.maxRedirects) + '\n' +
+           limits.caFile + '\n' + url;
 }
 
-std::optional<HttpRequest> requestFromArguments(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 6) {
-        return std::nullopt;
+std::optional<HttpRequest> requestFromText(const std::string& text) {
+    // Five lines of limits; the URL is everything after them.
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (fields.size() < 5) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            return std::nullopt;
+        }
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
-    const auto connect = numberFrom<long long>(arguments[0]);
-    const auto total = numberFrom<long long>(arguments[1]);
-    const auto bytes = numberFrom<std::size_t>(arguments[2]);
-    const auto redirects = numberFrom<int>(arguments[3]);
+    const auto connect = numberFrom<long long>(fields[0]);
+    const auto total = numberFrom<long long>(fields[1]);
+    const auto bytes = numberFrom<std::size_t>(fields[2]);
+    const auto redirects = numberFrom<int>(fields[3]);
     if (!connect || !total || !bytes || !redirects) {
         return std::nullopt;
     }
@@ -47,8 +54,8 @@ std::optional<HttpRequest> requestFromArguments(const std::vector<std::string>& 
     request.limits.totalTimeout = std::chrono::milliseconds(*total);
     request.limits.maxBodyBytes = *bytes;
     request.limits.maxRedirects = *redirects;
-    request.limits.caFile = arguments[4];
-    request.url = arguments[5];
+    request.limits.caFile = fields[4];
+    request.url = text.substr(start);
     return request;
 }
 

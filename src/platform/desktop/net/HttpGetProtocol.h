@@ -1,25 +1,29 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/desktop/net/HttpLimits.h"
 
 namespace wl::desktop::net {
 
-// What Wickerlane and its fetching helper, wickerlane-http-get, say to each other: the request as
-// the helper's arguments, the answer as everything it writes to its standard output.
+// What Wickerlane and its fetching helper, wickerlane-http-get, say to each other: the request on
+// the helper's standard input (never its arguments, which every user of the machine can read: a
+// URL may carry a token), the answer as everything it writes to its standard output.
 
 struct HttpRequest {
     std::string url;
     HttpLimits limits;
 };
 
-// The helper's arguments (without the program's name) for one GET.
-std::vector<std::string> helperArguments(const std::string& url, const HttpLimits& limits);
-// The request the arguments ask for; none when they are not arguments helperArguments made.
-std::optional<HttpRequest> requestFromArguments(const std::vector<std::string>& arguments);
+// The most a request may be, as the helper reads it.
+inline constexpr std::size_t kMaxRequestBytes = 64 * 1024;
+
+// The request for one GET as the helper reads it: the limits one to a line, then the URL.
+std::string requestText(const std::string& url, const HttpLimits& limits);
+// The request `text` asks for; none when it is not a text requestText made.
+std::optional<HttpRequest> requestFromText(const std::string& text);
 
 // The answer as the helper writes it.
 std::string replyOf(const HttpResponse& response);

@@ -1,24 +1,50 @@
 // wickerlane-http-get: one GET for Wickerlane, in a process of its own so that libcurl and the TLS
-// libraries never load into Wickerlane itself. Run by Wickerlane only (see HttpGetProtocol.h for
-// its arguments); writes the answer to standard output and exits 0, or exits 2 when the arguments
-// are not Wickerlane's.
+// libraries never load into Wickerlane itself. Run by Wickerlane only, without arguments, the
+// request on standard input (see HttpGetProtocol.h); writes the answer to standard output and exits
+// 0, or exits 2 when what it was given is not Wickerlane's request.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/desktop/net/HttpGet.h"
 #include "platform/desktop/net/HttpGetProtocol.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// Standard input to its end, up to `limit` bytes; none when it holds more or cannot be read.
+std::optional<std::string> readInput(std::size_t limit) {
+    std::string input;
+    char buffer[4096];
+    while (true) {
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            return input;
+        }
+        if (static_cast<std::size_t>(count) > limit - input.size()) {
+            return std::nullopt;
+        }
+        input.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char**) {
     // Nobody waits for the answer once Wickerlane is gone.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const auto request = wl::desktop::net::requestFromArguments(
-        std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const auto input = argc <= 1 ? readInput(wl::desktop::net::kMaxRequestBytes) : std::nullopt;
+    const auto request = input ? wl::desktop::net::requestFromText(*input) : std::nullopt;
     if (!request) {
         std::fputs("wickerlane-http-get is run by Wickerlane only\n", stderr);
         return 2;

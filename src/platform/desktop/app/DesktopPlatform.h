@@ -54,6 +54,7 @@ public:
     std::string accessibilitySettingsURL() override;
 
     DesktopRunLoop& desktopRunLoop() { return runLoop_; }
+    StdoutOutput& desktopOutput() { return output_; }
     qt::QtStatusBar& qtStatusBar() { return statusBar_; }
 
 private:

@@ -83,8 +83,8 @@ int runOnDisplay(int argc, char** argv, wl::desktop::app::TerminationSignals& qu
             if (std::exchange(quitting, true)) {
                 return;
             }
-            platform.output().writeLine("Quitting on " +
-                                        wl::desktop::app::TerminationSignals::nameOf(signal));
+            platform.desktopOutput().writeLastLine(
+                "Quitting on " + wl::desktop::app::TerminationSignals::nameOf(signal));
             platform.application().terminate();
         });
     wl::desktop::qt::MenuService menuService(

@@ -7,13 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/net/DescriptorIo.h"
 #include "platform/desktop/net/HttpGetProtocol.h"
 
 extern char** environ;
@@ -59,41 +59,6 @@ public:
 private:
     int fd_;
 };
-
-// Everything the helper writes, up to `limit` bytes; false when it wrote more.
-bool readAll(int fd, std::size_t limit, std::string& output) {
-    std::array<char, 64 * 1024> buffer{};
-    while (true) {
-        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return true;
-        }
-        if (static_cast<std::size_t>(count) > limit - output.size()) {
-            return false;
-        }
-        output.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-}
-
-// Sends all of `text` on the socket `fd`; false when the reader went away first.
-bool writeAll(int fd, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count =
-            ::send(fd, text.data() + written, text.size() - written, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -168,10 +133,12 @@ HttpResponse HttpGetProcess::get(const std::string& url, const HttpLimits& limit
     writing.reset();  // the helper holds the only writing end now: its end is the reply's end
     requestReading.reset();
     // A helper that ends early leaves nobody to read: its end then shows as its status below.
-    writeAll(requestWriting.get(), request);
+    writeAll(requestWriting.get(), request, Descriptor::Socket);
     requestWriting.reset();
     std::string output;
-    const bool whole = readAll(reading.get(), limits.maxBodyBytes + kReplyOverhead, output);
+    // A failed read ends the answer like the helper's end does: what came is judged below.
+    const bool whole = readToEnd(reading.get(), limits.maxBodyBytes + kReplyOverhead, output) !=
+                       ReadOutcome::TooLarge;
     int status = 0;
     bool cancelled = false;
     {

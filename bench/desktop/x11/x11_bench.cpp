@@ -113,17 +113,38 @@ void BM_MonitorAllApps(benchmark::State& state) {
     state.counters["registrations"] = static_cast<double>(scene->delegate->observers->size());
 }
 
+// The query-pass baselines' own connection to the scene's server, with the atoms they read.
+struct QueryConnection {
+    explicit QueryConnection(const std::string& display)
+        : c(xcb_connect(display.c_str(), nullptr)),
+          root(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root) {
+        xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(c, &ewmh), nullptr);
+        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+        wmState = reply->atom;
+        std::free(reply);
+    }
+    ~QueryConnection() {
+        xcb_ewmh_connection_wipe(&ewmh);
+        xcb_disconnect(c);
+    }
+    QueryConnection(const QueryConnection&) = delete;
+    QueryConnection& operator=(const QueryConnection&) = delete;
+
+    xcb_connection_t* c;
+    xcb_ewmh_connection_t ewmh{};
+    xcb_window_t root;
+    xcb_atom_t wmState = XCB_NONE;
+};
+
 // What a backend without a mirror would do at every rebuild: read the client list, then for every
 // window its pid, class, type, frame extents, geometry and root position, WM state, each request
 // waiting for its reply before the next is sent.
 void BM_SynchronousQueryPass(benchmark::State& state) {
-    xcb_connection_t* c = xcb_connect(scene->session.display().c_str(), nullptr);
-    xcb_ewmh_connection_t ewmh;
-    xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(c, &ewmh), nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto* wmStateReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
-    const xcb_atom_t wmState = wmStateReply->atom;
-    std::free(wmStateReply);
+    QueryConnection query(scene->session.display());
+    xcb_connection_t* c = query.c;
+    xcb_ewmh_connection_t& ewmh = query.ewmh;
+    const xcb_window_t root = query.root;
+    const xcb_atom_t wmState = query.wmState;
     const auto property = [c](xcb_window_t w, xcb_atom_t atom, std::uint32_t longs) {
         std::free(xcb_get_property_reply(
             c, xcb_get_property(c, 0, w, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
@@ -149,20 +170,16 @@ void BM_SynchronousQueryPass(benchmark::State& state) {
         xcb_ewmh_get_windows_reply_wipe(&list);
     }
     state.counters["windows"] = static_cast<double>(windows);
-    xcb_ewmh_connection_wipe(&ewmh);
-    xcb_disconnect(c);
 }
 
 // The same reads as BM_SynchronousQueryPass, but as a careful backend without a mirror would send
 // them: every request of the pass first, then every reply, so the pass waits for one round trip.
 void BM_PipelinedQueryPass(benchmark::State& state) {
-    xcb_connection_t* c = xcb_connect(scene->session.display().c_str(), nullptr);
-    xcb_ewmh_connection_t ewmh;
-    xcb_ewmh_init_atoms_replies(&ewmh, xcb_ewmh_init_atoms(c, &ewmh), nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto* wmStateReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
-    const xcb_atom_t wmState = wmStateReply->atom;
-    std::free(wmStateReply);
+    QueryConnection query(scene->session.display());
+    xcb_connection_t* c = query.c;
+    xcb_ewmh_connection_t& ewmh = query.ewmh;
+    const xcb_window_t root = query.root;
+    const xcb_atom_t wmState = query.wmState;
     struct Cookies {
         xcb_res_query_client_ids_cookie_t pid;
         xcb_get_property_cookie_t wmClass, type, extents, state;
@@ -203,8 +220,6 @@ void BM_PipelinedQueryPass(benchmark::State& state) {
         xcb_ewmh_get_windows_reply_wipe(&list);
     }
     state.counters["windows"] = static_cast<double>(windows);
-    xcb_ewmh_connection_wipe(&ewmh);
-    xcb_disconnect(c);
 }
 
 // --- press to termination, activations and idle, against build/wickerlane -------------------

@@ -10,7 +10,6 @@
 //    included.
 // Results go to stderr; Wickerlane's own lines (stdout) are discarded.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ResultsOnStderr.h"
 #include "app/AppDelegate.h"
 #include "platform/desktop/a11y/AccessibilityBus.h"
 #include "platform/desktop/app/DesktopPlatform.h"
@@ -170,11 +170,8 @@ void runBenchmarks(benchmark::ConsoleReporter& reporter);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devNull, STDOUT_FILENO);
     benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
+    wl::bench::reportOnStderrOnly(reporter);
     try {
         runBenchmarks(reporter);
     } catch (const std::exception& e) {

@@ -11,7 +11,6 @@
 //    its lines written to a pipe this process reads.
 // Benchmark results go to stderr; Wickerlane's own lines (stdout) are discarded.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/res.h>
@@ -31,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "ResultsOnStderr.h"
 #include "app/AppDelegate.h"
 #include "platform/desktop/app/DesktopPlatform.h"
 #include "support/DesktopHarness.h"
@@ -357,12 +357,8 @@ void BM_Activation(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    // Wickerlane writes its lines on stdout; the results go to stderr.
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devNull, STDOUT_FILENO);
     benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
+    wl::bench::reportOnStderrOnly(reporter);
 
     startRebuildScene();
     benchmark::RegisterBenchmark("BM_MonitorAllApps/50", BM_MonitorAllApps);

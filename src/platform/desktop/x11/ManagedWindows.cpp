@@ -66,12 +66,22 @@ const ManagedWindow* ManagedWindows::find(xcb_window_t id, std::uint64_t instanc
 }
 
 std::vector<const ManagedWindow*> ManagedWindows::windowsOf(platform::Pid pid) const {
+    // A rebuild asks this for every application: one pass over the windows, not a lookup of each
+    // listed id; the rare process with several windows gets them in client-list order.
     std::vector<const ManagedWindow*> result;
-    for (const xcb_window_t id : order_) {
-        const auto it = windows_.find(id);
-        if (it != windows_.end() && it->second.facts.owner.pid == pid) {
-            result.push_back(&it->second);
+    for (const auto& [id, window] : windows_) {
+        if (window.facts.owner.pid == pid) {
+            result.push_back(&window);
         }
+    }
+    if (result.size() > 1) {
+        const auto place = [this](const ManagedWindow* window) {
+            return std::find(order_.begin(), order_.end(), window->id) - order_.begin();
+        };
+        std::sort(result.begin(), result.end(),
+                  [&place](const ManagedWindow* a, const ManagedWindow* b) {
+                      return place(a) < place(b);
+                  });
     }
     return result;
 }

@@ -174,29 +174,32 @@ std::optional<CloseButtonSide> sideInKWinButtons(std::string_view left, std::str
 }
 
 TitleLayoutSettings::TitleLayoutSettings(std::function<std::string()> openboxConfigFile)
-    : openboxConfigFile_(std::move(openboxConfigFile)) {}
+    : openboxConfigFile_(std::move(openboxConfigFile)),
+      openboxUserFile_(configHome() / "openbox/rc.xml"),
+      openboxSystemFile_("/etc/xdg/openbox/rc.xml"),
+      xfwm4File_(configHome() / "xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"),
+      kwinFile_(configHome() / "kwinrc") {}
 
 TitleLayout TitleLayoutSettings::layoutOf(std::string_view windowManagerName) {
     if (windowManagerName == "Openbox") {
         const std::string announced = openboxConfigFile_ ? openboxConfigFile_() : std::string();
-        for (const std::filesystem::path& file :
-             {std::filesystem::path(announced), configHome() / "openbox/rc.xml",
-              std::filesystem::path("/etc/xdg/openbox/rc.xml")}) {
-            if (file.empty()) {
-                continue;
+        if (!announced.empty()) {
+            if (const auto layout = layoutIn(announced, openboxLayoutIn)) {
+                return *layout;
             }
-            if (const auto layout = layoutIn(file, openboxLayoutIn)) {
+        }
+        for (const std::filesystem::path* file : {&openboxUserFile_, &openboxSystemFile_}) {
+            if (const auto layout = layoutIn(*file, openboxLayoutIn)) {
                 return *layout;
             }
         }
         return {};
     }
     if (windowManagerName == "Xfwm4") {
-        return layoutIn(configHome() / "xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml", xfwm4LayoutIn)
-            .value_or(xfwm4LayoutIn(""));
+        return layoutIn(xfwm4File_, xfwm4LayoutIn).value_or(xfwm4LayoutIn(""));
     }
     if (windowManagerName == "KWin") {
-        return layoutIn(configHome() / "kwinrc", kwinLayoutIn).value_or(kwinLayoutIn(""));
+        return layoutIn(kwinFile_, kwinLayoutIn).value_or(kwinLayoutIn(""));
     }
     const bool isMarco = windowManagerName == "Metacity (Marco)";
     if (isMarco || windowManagerName == "Metacity" || windowManagerName == "Mutter" ||

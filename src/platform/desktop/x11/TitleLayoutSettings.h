@@ -33,7 +33,8 @@ struct TitleLayout {
 // changed, else one status call is all it costs.
 class TitleLayoutSettings {
 public:
-    // `openboxConfigFile` answers the rc.xml Openbox announces (_OB_CONFIG_FILE), or "".
+    // `openboxConfigFile` answers the rc.xml Openbox announces (_OB_CONFIG_FILE), or "". The user's
+    // configuration folder is taken from the environment now.
     explicit TitleLayoutSettings(std::function<std::string()> openboxConfigFile);
 
     TitleLayout layoutOf(std::string_view windowManagerName);
@@ -45,6 +46,11 @@ private:
                                         TitleLayout (*parse)(std::string_view content));
 
     std::function<std::string()> openboxConfigFile_;
+    // Where the user's own settings are, worked out once.
+    std::filesystem::path openboxUserFile_;
+    std::filesystem::path openboxSystemFile_;
+    std::filesystem::path xfwm4File_;
+    std::filesystem::path kwinFile_;
     // What one status call tells of a file: enough to see that it was replaced or written.
     struct FileStamp {
         std::uint64_t device = 0;

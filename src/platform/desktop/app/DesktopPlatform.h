@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "platform/desktop/app/DesktopBundle.h"
+#include "platform/desktop/app/LinesOutBeforeWaiting.h"
 #include "platform/desktop/app/StdoutOutput.h"
 #include "platform/desktop/qt/QtAlerts.h"
 #include "platform/desktop/qt/QtApplication.h"
@@ -76,6 +77,7 @@ private:
     // Declared in the order they are needed; destroyed the other way round, so the run loop and
     // the output outlive everything that may still queue work or write a line.
     StdoutOutput output_;
+    LinesOutBeforeWaiting linesOut_{output_};
     qt::QtApplication application_;
     qt::QtRunLoop runLoop_;
     xdg::JsonDefaults defaults_;

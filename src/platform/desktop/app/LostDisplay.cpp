@@ -36,6 +36,8 @@ void writeLine(const char* loss) {
         return;
     }
     reported = true;
+    // The main thread's lines of this turn may still be held: they came first.
+    std::fflush(stdout);
     std::fprintf(stderr, "Wickerlane %s\n", loss);
     std::fflush(stderr);
 }
@@ -74,6 +76,8 @@ void filterToolkitLines(QtMsgType type, const QMessageLogContext& context, const
     if (installed && retellsTheLoss(type, context, message)) {
         return;
     }
+    // Held lines of ours came before this one, also where both streams go to one file.
+    std::fflush(stdout);
     if (previousMessageHandler != nullptr) {
         previousMessageHandler(type, context, message);
     } else {

@@ -1,5 +1,6 @@
 #include "platform/desktop/x11/CloseNotifications.h"
 
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -19,9 +20,15 @@ void CloseNotifications::add(std::uint64_t windowInstance,
                            Registration{observer.get(), observer, button, context, evidence});
 }
 
-void CloseNotifications::removeAllOf(const X11Observer* observer) {
-    std::erase_if(registrations_,
-                  [observer](const auto& entry) { return entry.second.owner == observer; });
+void CloseNotifications::removeAllOf(const X11Observer* observer,
+                                     std::span<const std::uint64_t> windowInstances) {
+    // By instance, not over every registration: a rebuild drops every observer at once.
+    for (const std::uint64_t instance : windowInstances) {
+        auto [it, last] = registrations_.equal_range(instance);
+        while (it != last) {
+            it = it->second.owner == observer ? registrations_.erase(it) : std::next(it);
+        }
+    }
 }
 
 void CloseNotifications::windowsManaged(const std::vector<const ManagedWindow*>& windows) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_set>
 
 #include "platform/Accessibility.h"
@@ -35,7 +36,8 @@ public:
     // `evidence` is what, besides the click, shows that this button closed the window.
     void add(std::uint64_t windowInstance, const std::shared_ptr<X11Observer>& observer,
              const platform::ElementRef& button, void* context, CloseEvidence evidence);
-    void removeAllOf(const X11Observer* observer);
+    // Removes what `observer` added for those window instances (the ones it added for).
+    void removeAllOf(const X11Observer* observer, std::span<const std::uint64_t> windowInstances);
 
     void windowsManaged(const std::vector<const ManagedWindow*>& windows) override;
     void windowWithdrawn(const ManagedWindow& window) override;

@@ -66,12 +66,22 @@ const ManagedWindow* ManagedWindows::find(xcb_window_t id, std::uint64_t instanc
 }
 
 std::vector<const ManagedWindow*> ManagedWindows::windowsOf(platform::Pid pid) const {
+    // A rebuild asks this for every application: one pass over the windows, not a lookup of each
+    // listed id; the rare process with several windows gets them in client-list order.
     std::vector<const ManagedWindow*> result;
-    for (const xcb_window_t id : order_) {
-        const auto it = windows_.find(id);
-        if (it != windows_.end() && it->second.facts.owner.pid == pid) {
-            result.push_back(&it->second);
+    for (const auto& [id, window] : windows_) {
+        if (window.facts.owner.pid == pid) {
+            result.push_back(&window);
         }
+    }
+    if (result.size() > 1) {
+        const auto place = [this](const ManagedWindow* window) {
+            return std::find(order_.begin(), order_.end(), window->id) - order_.begin();
+        };
+        std::sort(result.begin(), result.end(),
+                  [&place](const ManagedWindow* a, const ManagedWindow* b) {
+                      return place(a) < place(b);
+                  });
     }
     return result;
 }
@@ -199,8 +209,9 @@ void ManagedWindows::readWindowManagerWindow() {
 void ManagedWindows::readActiveWindow(ActivationReport report) {
     xcb_ewmh_connection_t& ewmh = connection_.ewmh();
     xcb_window_t active = XCB_NONE;
-    const bool ok = xcb_ewmh_get_active_window_reply(&ewmh, xcb_ewmh_get_active_window(&ewmh, 0),
-                                                     &active, nullptr) != 0;
+    const xcb_get_property_cookie_t cookie = xcb_ewmh_get_active_window(&ewmh, 0);
+    activeWindowRead_ = cookie.sequence;
+    const bool ok = xcb_ewmh_get_active_window_reply(&ewmh, cookie, &active, nullptr) != 0;
     connection_.afterReplyWait();
     // None is written between two windows at every switch: no activation.
     if (!ok || active == XCB_NONE) {
@@ -300,7 +311,8 @@ void ManagedWindows::handleEvent(const xcb_generic_event_t& event) {
     const bool synthetic = (event.response_type & 0x80) != 0;
     switch (event.response_type & ~0x80) {
         case XCB_PROPERTY_NOTIFY:
-            handleProperty(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+            handleProperty(reinterpret_cast<const xcb_property_notify_event_t&>(event),
+                           event.full_sequence);
             break;
         case XCB_CONFIGURE_NOTIFY:
             handleConfigure(reinterpret_cast<const xcb_configure_notify_event_t&>(event),
@@ -337,12 +349,21 @@ void ManagedWindows::handleEvent(const xcb_generic_event_t& event) {
     }
 }
 
-void ManagedWindows::handleProperty(const xcb_property_notify_event_t& event) {
+bool ManagedWindows::activeWindowReadSince(std::uint32_t sequence) const {
+    // Sequence numbers wrap around: compare by distance.
+    return activeWindowRead_ && static_cast<std::int32_t>(sequence - *activeWindowRead_) < 0;
+}
+
+void ManagedWindows::handleProperty(const xcb_property_notify_event_t& event,
+                                    std::uint32_t sequence) {
     xcb_ewmh_connection_t& ewmh = connection_.ewmh();
     if (event.window == connection_.root()) {
         if (event.atom == ewmh._NET_CLIENT_LIST) {
             syncClientList();
-        } else if (event.atom == ewmh._NET_ACTIVE_WINDOW) {
+        } else if (event.atom == ewmh._NET_ACTIVE_WINDOW && !activeWindowReadSince(sequence)) {
+            // A window manager writes None and then the new window at every switch; the second
+            // change often arrives while the first one's read waits for its reply, and that read
+            // already saw it.
             readActiveWindow(ActivationReport::ToObservers);
         } else if (event.atom == ewmh._NET_SUPPORTING_WM_CHECK) {
             readWindowManagerWindow();

@@ -97,7 +97,10 @@ private:
     void readActiveWindow(ActivationReport report);
     void withdraw(xcb_window_t id, Departure departure);
     void applyClientAreas(const std::vector<xcb_window_t>& ids);
-    void handleProperty(const xcb_property_notify_event_t& event);
+    void handleProperty(const xcb_property_notify_event_t& event, std::uint32_t sequence);
+    // Whether the last read of the active window already saw the change an event with `sequence`
+    // tells of: the server stamps each event with the last request of ours it had processed.
+    bool activeWindowReadSince(std::uint32_t sequence) const;
     void handleConfigure(const xcb_configure_notify_event_t& event, ConfigureSender sender);
     ManagedWindow* lookup(xcb_window_t id);
 
@@ -108,6 +111,8 @@ private:
     // The active window by instance: X hands a departed client's ids to the next client, so the
     // same id can be a new window of another application.
     std::uint64_t activeInstance_ = 0;
+    // The request that last read _NET_ACTIVE_WINDOW.
+    std::optional<std::uint32_t> activeWindowRead_;
     xcb_window_t windowManagerWindow_ = XCB_NONE;
     std::string windowManagerName_;
     std::vector<ManagedWindowsObserver*> observers_;

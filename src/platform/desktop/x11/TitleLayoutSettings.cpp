@@ -1,6 +1,7 @@
 #include "platform/desktop/x11/TitleLayoutSettings.h"
 
 #include <gio/gio.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -112,6 +113,22 @@ std::optional<std::string> gsettingsString(const char* schemaId, const char* key
     return value;
 }
 
+TitleLayout openboxLayoutIn(std::string_view rcXml) {
+    return layoutFrom(
+        sideInOpenboxTitleLayout(elementText(rcXml, "titleLayout").value_or("NLIMC")));
+}
+
+TitleLayout xfwm4LayoutIn(std::string_view channelXml) {
+    return layoutFrom(
+        sideInXfwm4ButtonLayout(xfconfValue(channelXml, "button_layout").value_or("O|SHMC")));
+}
+
+TitleLayout kwinLayoutIn(std::string_view kwinrc) {
+    return layoutFrom(sideInKWinButtons(
+        iniValue(kwinrc, "org.kde.kdecoration2", "ButtonsOnLeft").value_or("MS"),
+        iniValue(kwinrc, "org.kde.kdecoration2", "ButtonsOnRight").value_or("HIAX")));
+}
+
 }  // namespace
 
 std::optional<CloseButtonSide> sideInOpenboxTitleLayout(std::string_view layout) {
@@ -157,34 +174,32 @@ std::optional<CloseButtonSide> sideInKWinButtons(std::string_view left, std::str
 }
 
 TitleLayoutSettings::TitleLayoutSettings(std::function<std::string()> openboxConfigFile)
-    : openboxConfigFile_(std::move(openboxConfigFile)) {}
+    : openboxConfigFile_(std::move(openboxConfigFile)),
+      openboxUserFile_(configHome() / "openbox/rc.xml"),
+      openboxSystemFile_("/etc/xdg/openbox/rc.xml"),
+      xfwm4File_(configHome() / "xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"),
+      kwinFile_(configHome() / "kwinrc") {}
 
 TitleLayout TitleLayoutSettings::layoutOf(std::string_view windowManagerName) {
     if (windowManagerName == "Openbox") {
         const std::string announced = openboxConfigFile_ ? openboxConfigFile_() : std::string();
-        for (const std::filesystem::path& file :
-             {std::filesystem::path(announced), configHome() / "openbox/rc.xml",
-              std::filesystem::path("/etc/xdg/openbox/rc.xml")}) {
-            if (file.empty()) {
-                continue;
+        if (!announced.empty()) {
+            if (const auto layout = layoutIn(announced, openboxLayoutIn)) {
+                return *layout;
             }
-            if (const auto xml = contentOf(file)) {
-                const auto layout = elementText(*xml, "titleLayout");
-                return layoutFrom(sideInOpenboxTitleLayout(layout.value_or("NLIMC")));
+        }
+        for (const std::filesystem::path* file : {&openboxUserFile_, &openboxSystemFile_}) {
+            if (const auto layout = layoutIn(*file, openboxLayoutIn)) {
+                return *layout;
             }
         }
         return {};
     }
     if (windowManagerName == "Xfwm4") {
-        const auto xml = contentOf(configHome() / "xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml");
-        const auto layout = xml ? xfconfValue(*xml, "button_layout") : std::nullopt;
-        return layoutFrom(sideInXfwm4ButtonLayout(layout.value_or("O|SHMC")));
+        return layoutIn(xfwm4File_, xfwm4LayoutIn).value_or(xfwm4LayoutIn(""));
     }
     if (windowManagerName == "KWin") {
-        const auto ini = contentOf(configHome() / "kwinrc").value_or("");
-        return layoutFrom(sideInKWinButtons(
-            iniValue(ini, "org.kde.kdecoration2", "ButtonsOnLeft").value_or("MS"),
-            iniValue(ini, "org.kde.kdecoration2", "ButtonsOnRight").value_or("HIAX")));
+        return layoutIn(kwinFile_, kwinLayoutIn).value_or(kwinLayoutIn(""));
     }
     const bool isMarco = windowManagerName == "Metacity (Marco)";
     if (isMarco || windowManagerName == "Metacity" || windowManagerName == "Mutter" ||
@@ -197,26 +212,30 @@ TitleLayout TitleLayoutSettings::layoutOf(std::string_view windowManagerName) {
     return {};
 }
 
-std::optional<std::string> TitleLayoutSettings::contentOf(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto modified = std::filesystem::last_write_time(path, error);
-    const auto size = error ? 0 : std::filesystem::file_size(path, error);
-    if (error) {
+std::optional<TitleLayout> TitleLayoutSettings::layoutIn(
+    const std::filesystem::path& path, TitleLayout (*parse)(std::string_view content)) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         files_.erase(path);
         return std::nullopt;
     }
-    if (const auto it = files_.find(path);
-        it != files_.end() && it->second.modified == modified && it->second.size == size) {
-        return it->second.content;
+    const FileStamp stamp{
+        static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::int64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    if (const auto it = files_.find(path); it != files_.end() && it->second.stamp == stamp) {
+        return it->second.layout;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
+        files_.erase(path);
         return std::nullopt;
     }
     std::ostringstream content;
     content << file.rdbuf();
-    files_[path] = CachedFile{modified, size, content.str()};
-    return content.str();
+    const TitleLayout layout = parse(content.str());
+    files_[path] = ParsedFile{stamp, layout};
+    return layout;
 }
 
 }  // namespace wl::desktop::x11

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,27 +28,42 @@ struct TitleLayout {
 
 // Reads the title bar layout from where each window manager keeps it: Openbox's rc.xml (the file
 // it announces, else the user's, else the system's), Xfwm4's xfconf channel file, the GSettings
-// "button-layout" of Marco, Metacity and Mutter/GNOME, KWin's kwinrc. Read afresh at every call,
-// so a change applies at the next rebuild; files are parsed again only when they changed.
+// "button-layout" of Marco, Metacity and Mutter/GNOME, KWin's kwinrc. Looked at afresh at every
+// call, so a change applies at the next rebuild; a file is read and parsed again only when it
+// changed, else one status call is all it costs.
 class TitleLayoutSettings {
 public:
-    // `openboxConfigFile` answers the rc.xml Openbox announces (_OB_CONFIG_FILE), or "".
+    // `openboxConfigFile` answers the rc.xml Openbox announces (_OB_CONFIG_FILE), or "". The user's
+    // configuration folder is taken from the environment now.
     explicit TitleLayoutSettings(std::function<std::string()> openboxConfigFile);
 
     TitleLayout layoutOf(std::string_view windowManagerName);
 
 private:
-    // The file's content, read again only when its size or modification time changed; none when
-    // it cannot be read.
-    std::optional<std::string> contentOf(const std::filesystem::path& path);
+    // The layout `parse` finds in the file's content, parsed again only when the file changed
+    // (another file, size or modification time); none when it cannot be read.
+    std::optional<TitleLayout> layoutIn(const std::filesystem::path& path,
+                                        TitleLayout (*parse)(std::string_view content));
 
     std::function<std::string()> openboxConfigFile_;
-    struct CachedFile {
-        std::filesystem::file_time_type modified;
-        std::uintmax_t size = 0;
-        std::string content;
+    // Where the user's own settings are, worked out once.
+    std::filesystem::path openboxUserFile_;
+    std::filesystem::path openboxSystemFile_;
+    std::filesystem::path xfwm4File_;
+    std::filesystem::path kwinFile_;
+    // What one status call tells of a file: enough to see that it was replaced or written.
+    struct FileStamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
     };
-    std::map<std::filesystem::path, CachedFile> files_;
+    struct ParsedFile {
+        FileStamp stamp;
+        TitleLayout layout;
+    };
+    std::map<std::filesystem::path, ParsedFile> files_;
 };
 
 }  // namespace wl::desktop::x11

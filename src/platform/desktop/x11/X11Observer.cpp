@@ -39,7 +39,7 @@ X11Observer::X11Observer(platform::Pid pid, platform::ObserverCallback callback,
 
 X11Observer::~X11Observer() {
     if (const auto notifications = notifications_.lock()) {
-        notifications->removeAllOf(this);
+        notifications->removeAllOf(this, windowInstances_);
     }
 }
 
@@ -53,6 +53,7 @@ platform::AXError X11Observer::addNotification(const platform::ElementRef& eleme
     }
     notifications->add(window->instance, shared_from_this(), element, context,
                        evidenceFor(*element));
+    windowInstances_.push_back(window->instance);
     return platform::AXError::Success;
 }
 

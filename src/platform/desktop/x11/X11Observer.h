@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Accessibility.h"
 #include "platform/desktop/x11/CloseNotifications.h"
@@ -28,6 +30,8 @@ private:
     platform::ObserverCallback callback_;
     std::weak_ptr<CloseNotifications> notifications_;
     std::shared_ptr<platform::RunLoopSource> source_;
+    // The window instances this observer added notifications for.
+    std::vector<std::uint64_t> windowInstances_;
 };
 
 }  // namespace wl::desktop::x11

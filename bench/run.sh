@@ -2,7 +2,7 @@
 # Every figure of docs/benchmarks.md, each beside its baseline, in one run. Builds the benchmarks
 # (RelWithDebInfo, in build-bench unless BENCH_BUILD names another folder), then runs them in turn
 # and writes everything to standard output. Needs no display: each desktop benchmark starts its own
-# Xvfb, Openbox and tray host. About six minutes on a quiet 2-core machine; IDLE_SECONDS (at least
+# Xvfb, Openbox and tray host. About eight minutes on a quiet 2-core machine; IDLE_SECONDS (at least
 # 60, the default) sets the idle window.
 # BASELINE_REF (a commit, such as main) also builds that commit's wickerlane (in $build-baseline)
 # and then takes the menu figures with 1,000 applications for both side by side (about four minutes
@@ -66,5 +66,9 @@ bench/desktop/startup/main_thread_stretches.sh "$build/wickerlane" 0
 section "CPU and wakeups per real activation, 3 and 51 applications"
 bench/desktop/x11/activation_cpu.sh "$build/wickerlane" "$build/wickerlane-fixture-client" 2
 bench/desktop/x11/activation_cpu.sh "$build/wickerlane" "$build/wickerlane-fixture-client" 50
+
+section "Idle memory beside a minimal Qt tray${baseline:+ and beside $BASELINE_REF}, 0 and 1,000 applications"
+bench/desktop/qt/idle_memory.sh "$build/wickerlane" "$build/wickerlane-minimal-tray" "$baseline" 0
+bench/desktop/qt/idle_memory.sh "$build/wickerlane" "$build/wickerlane-minimal-tray" "$baseline" 1000
 
 section "Done"

@@ -12,8 +12,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 #include "platform/desktop/qt/HelpPage.h"
 #include "platform/desktop/qt/QtAlerts.h"
@@ -55,7 +59,8 @@ TEST(StatusImages, EachIsShippedAndShowsDarkAndLightAtPanelSizes) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->description(), name);
         EXPECT_EQ(image->size(), (platform::Size{24, 24}));
-        for (int side : {16, 20, 24}) {
+        // Panels' and menus' sizes, at 1x and 2x: each drawn at exactly the size asked for.
+        for (int side : {16, 20, 22, 24, 28, 32, 48, 64}) {
             image->setSize({double(side), double(side)});
             const QImage pixels =
                 static_cast<const QtImage&>(*image).pixmap(1.0).toImage().convertToFormat(
@@ -66,6 +71,35 @@ TEST(StatusImages, EachIsShippedAndShowsDarkAndLightAtPanelSizes) {
             EXPECT_GT(tones.dark, side) << "at " << side << " px";
             EXPECT_GT(tones.light, side) << "at " << side << " px";
         }
+    }
+}
+
+TEST(StatusImages, FillTheLargestSquareOfAnOblongSpace) {
+    // A tray may give its icons a slot taller or wider than it is broad; the drawing keeps its
+    // shape.
+    QtImages images;
+    const QIcon icon = iconOf(images.imageNamed("enable"));
+    for (const QSize space : {QSize(20, 28), QSize(30, 22)}) {
+        const int side = std::min(space.width(), space.height());
+        EXPECT_EQ(icon.actualSize(space), QSize(side, side));
+        EXPECT_EQ(icon.pixmap(space).size(), QSize(side, side));
+    }
+}
+
+TEST(StatusImages, DrawingThemLoadsNoSvgRenderer) {
+    // An idle Wickerlane draws only its status images; the SVG renderer and its plugins would stay
+    // mapped for good once loaded.
+    QtImages images;
+    for (const char* name : {"enable", "disable", "blacklist"}) {
+        const platform::ImageRef image = images.imageNamed(name);
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(static_cast<const QtImage&>(*image).pixmap(2.0).isNull());
+    }
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped{std::istreambuf_iterator<char>(maps), {}};
+    // The plugins, not Qt SVG itself: a build without --as-needed links the library anyway.
+    for (const char* library : {"libqsvgicon.so", "libqsvg.so"}) {
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 
@@ -126,7 +127,6 @@ TEST(DesktopEntries, ListsWhatShouldShowOnThisDesktopFirstIdWinning) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->executable, "editor");
     EXPECT_EQ(editor->startupWMClass, "editor-main");
-    EXPECT_EQ(editor->file, session->user() / "org.example.Editor.desktop");
     EXPECT_EQ(loaded.entryNamed("Zeta")->executable, "zeta-bin");
     EXPECT_EQ(loaded.entryNamed("Helper"), nullptr);
 }

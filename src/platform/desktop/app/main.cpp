@@ -1,4 +1,6 @@
 // build/wickerlane: the system on the Linux X11 desktop.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <chrono>
@@ -100,6 +102,11 @@ int runOnDisplay(int argc, char** argv, wl::desktop::app::TerminationSignals& qu
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every thread that allocates gets a malloc arena of its own, each holding on to its pages;
+    // Wickerlane's threads (the readers of the X server, the accessibility bus and the desktop
+    // entries, the update check, GIO's and Qt's own) seldom allocate at the same time, so two
+    // arenas serve them all. Set before any thread starts.
+    mallopt(M_ARENA_MAX, 2);
     const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
     if (commandLine.request() != CommandLine::Request::Run) {
         return answerCommandLine(commandLine, argc, argv);

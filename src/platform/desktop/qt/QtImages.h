@@ -6,7 +6,8 @@
 
 namespace wl::desktop::qt {
 
-// The application's own images ("enable", "disable", "blacklist"), shipped as SVG resources.
+// The application's own images ("enable", "disable", "blacklist"), shipped as resources: pictures
+// of their drawings at the sizes trays and menus ask for.
 class QtImages : public platform::Images {
 public:
     QtImages();

@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -68,7 +69,6 @@ std::optional<DesktopEntry> entryOf(GAppInfo* info) {
     entry.icon = stringKey(desktop, "Icon");
     entry.startupWMClass = text(g_desktop_app_info_get_startup_wm_class(desktop));
     entry.executable = executableOf(desktop);
-    entry.file = text(g_desktop_app_info_get_filename(desktop));
     return entry;
 }
 

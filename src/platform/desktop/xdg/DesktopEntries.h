@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +15,6 @@ struct DesktopEntry {
     std::string icon;            // Icon key: a theme icon name or an absolute path; may be empty
     std::string startupWMClass;  // may be empty
     std::string executable;      // basename of the program Exec starts; may be empty
-    std::filesystem::path file;  // where it was read from
 
     bool operator==(const DesktopEntry&) const = default;
 };

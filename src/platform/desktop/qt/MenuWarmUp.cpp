@@ -19,12 +19,12 @@ namespace {
 constexpr int kSettleMilliseconds = 250;
 
 // What an opening does before the menu is drawn, short of showing it: the model rendered, the
-// style's polish, the layout, and the window the menu is shown in.
+// style's polish and the layout. The window is left to the opening: asking for it ahead marks the
+// menu as wanting a native window, and later openings then cost more.
 void prepareForOpening(QMenu& menu, const std::shared_ptr<platform::ui::MenuModel>& model) {
     renderMenu(menu, model);
     menu.ensurePolished();
     menu.adjustSize();
-    menu.winId();
 }
 
 SwitchList* listOf(QMenu& menu) {

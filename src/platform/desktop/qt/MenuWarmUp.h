@@ -13,10 +13,10 @@ class QMenu;
 namespace wl::desktop::qt {
 
 // Does ahead, while nobody waits, what the first opening of a menu would otherwise do while the
-// user waits for it: renders the model into the menu and its submenus, creates their windows and
-// lays them out, looks up and decodes the icons of the rows a list shows before it is scrolled,
-// and draws each menu once off screen (fonts, glyphs, style and code are loaded then). Only what
-// an opening shows is prepared: the icons of rows the user must scroll to are found when drawn.
+// user waits for it: renders the model into the menu and its submenus and lays them out, looks up
+// and decodes the icons of the rows a list shows before it is scrolled, and draws each menu once
+// off screen (fonts, glyphs, style and code are loaded then). Only what an opening shows is
+// prepared: the icons of rows the user must scroll to are found when drawn.
 // Each step is a turn of the event loop of its own, so a click waits for one step at most. An
 // opening meanwhile does the rest itself; the preparation starts again when the menu closes.
 class MenuWarmUp : public QObject {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/StatusBar.h"
+#include "platform/desktop/qt/MenuWarmUp.h"
 #include "platform/desktop/qt/StatusIconHost.h"
 
 namespace wl::desktop::qt {
@@ -36,12 +37,12 @@ public:
     ~QtStatusItem() override;
 
     platform::StatusButton* button() override { return &button_; }
-    void setMenu(std::shared_ptr<platform::ui::MenuModel> menu) override {
-        model_ = std::move(menu);
-    }
+    void setMenu(std::shared_ptr<platform::ui::MenuModel> menu) override;
     std::shared_ptr<platform::ui::MenuModel> menu() const override { return model_; }
 
     QMenu& qMenu() { return *menu_; }
+    // True when the latest menu is prepared for opening (see MenuWarmUp).
+    bool menuPrepared() const { return warmUp_->isDone(); }
     // Opens the menu at a global position.
     void popUpMenu(const QPoint& globalPosition);
     // Opens the menu at the icon, or at the pointer when the tray host does not say where the icon
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<QMenu> menu_;
     QtStatusButton button_;
     std::shared_ptr<platform::ui::MenuModel> model_;
+    std::unique_ptr<MenuWarmUp> warmUp_;  // declared after the menu it prepares, so it goes first
 };
 
 class QtStatusBar : public platform::StatusBar {

@@ -8,8 +8,6 @@
 #include <QWidgetAction>
 
 #include "MenuModel.h"
-#include "platform/desktop/qt/DeferredIconEngine.h"
-#include "platform/desktop/qt/QtImage.h"
 #include "platform/desktop/qt/QtImages.h"
 #include "platform/desktop/qt/QtMenuRenderer.h"
 #include "platform/desktop/qt/QtStatusBar.h"
@@ -418,102 +416,6 @@ TEST_F(MenuRenderingTest, OpeningAgainWithTheSameModelRebuildsNothing) {
     open(model);
     EXPECT_EQ(actionAt(0), row);
     EXPECT_EQ(listIn(openSubmenu()), list);
-}
-
-// Icons of one colour each that count how often each was looked up.
-class CountedIcons {
-public:
-    platform::ImageRef make(const QColor& colour) {
-        const std::size_t index = lookups_.size();
-        lookups_.push_back(0);
-        QIcon icon(new DeferredIconEngine([this, index, colour] {
-            ++lookups_[index];
-            QPixmap picture(64, 64);
-            picture.fill(colour);
-            return QIcon(picture);
-        }));
-        return std::make_shared<QtImage>(icon, "counted", platform::Size{28, 28});
-    }
-    int lookups(std::size_t index) const { return lookups_.at(index); }
-
-private:
-    std::vector<int> lookups_;
-};
-
-QColor colourOfRow(int row) {
-    return QColor::fromHsv((row * 37) % 360, 255, 255);
-}
-// The centre of the icon frame of `row` (MenuModel::addIcon), in the list's coordinates.
-QPoint iconCentre(SwitchList* list, int row) {
-    return list->rowRect(row).topLeft() + QPoint(24, 14);
-}
-
-// Once a new model is handed over, the icons the first opening shows are looked up and decoded
-// while nobody waits, and only those: the rows below the first screen are left until drawn. Each
-// row then shows its own picture, found once.
-TEST_F(MenuRenderingTest, AModelHandedOverIsPreparedForItsFirstOpeningAndShowsEachRowsOwnIcon) {
-    MenuModel model(moreNamesThanTheScreenHolds(), 80);
-    CountedIcons icons;
-    for (std::size_t i = 0; i < model.apps.size(); ++i) {
-        model.addIcon(model.apps[i], icons.make(colourOfRow(static_cast<int>(i))));
-    }
-    item_.setMenu(model.menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item_.menuPrepared(); }, 5000));
-
-    int prepared = 0;
-    while (prepared < static_cast<int>(model.apps.size()) && icons.lookups(prepared) == 1) {
-        ++prepared;
-    }
-    EXPECT_GT(prepared, 5);
-    for (std::size_t i = static_cast<std::size_t>(prepared); i < model.apps.size(); ++i) {
-        ASSERT_EQ(icons.lookups(i), 0) << "row " << i << " is not on the first screen";
-    }
-
-    item_.popUpMenu(QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu()));
-    SwitchList* list = listIn(openSubmenu());
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->rowsShownFromTheTop(), prepared);
-    const QImage drawn = list->grab().toImage();
-    for (const int row : {0, 1, prepared / 2, prepared - 2}) {
-        EXPECT_EQ(drawn.pixel(iconCentre(list, row)), colourOfRow(row).rgb()) << "row " << row;
-        EXPECT_EQ(icons.lookups(static_cast<std::size_t>(row)), 1) << "row " << row;
-    }
-}
-
-// A rebuild while the menu is open, as a switch in it causes, is prepared once the menu closes;
-// an entry whose icon changed shows its new icon, not the one prepared before.
-TEST_F(MenuRenderingTest, AModelHandedOverWhileOpenIsPreparedAfterAndShowsChangedIcons) {
-    CountedIcons icons;
-    // The same entry's icon is the same image in every build.
-    const platform::ImageRef unchanged = icons.make(Qt::green);
-    MenuModel first({"Alpha", "Beta"}, 40);
-    first.addIcon(first.apps[0], icons.make(Qt::red));
-    first.addIcon(first.apps[1], unchanged);
-    item_.setMenu(first.menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item_.menuPrepared(); }, 5000));
-    EXPECT_EQ(icons.lookups(0), 1);
-    EXPECT_EQ(icons.lookups(1), 1);
-
-    open(first);
-    MenuModel second({"Alpha", "Beta"}, 40);
-    second.addIcon(second.apps[0], icons.make(Qt::blue));
-    second.addIcon(second.apps[1], unchanged);
-    item_.setMenu(second.menu);
-    QTest::qWait(400);
-    EXPECT_FALSE(item_.menuPrepared()) << "prepared while the menu was open";
-    EXPECT_EQ(icons.lookups(2), 0);
-    closeAll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item_.menuPrepared(); }, 5000));
-    EXPECT_EQ(icons.lookups(2), 1) << "the changed icon was not prepared";
-
-    open(second);
-    SwitchList* list = listIn(openSubmenu());
-    ASSERT_NE(list, nullptr);
-    const QImage drawn = list->grab().toImage();
-    EXPECT_EQ(drawn.pixel(iconCentre(list, 0)), QColor(Qt::blue).rgb());
-    EXPECT_EQ(drawn.pixel(iconCentre(list, 1)), QColor(Qt::green).rgb());
-    EXPECT_EQ(icons.lookups(0), 1) << "an unchanged icon was looked up again";
 }
 
 TEST(KeyEquivalent, BecomesACtrlShortcut) {

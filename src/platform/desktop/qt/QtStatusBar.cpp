@@ -21,21 +21,13 @@ void QtStatusButton::setImage(platform::ImageRef image) {
 QtStatusItem::QtStatusItem() : QtStatusItem(std::make_unique<TrayIconHost>()) {}
 
 QtStatusItem::QtStatusItem(std::unique_ptr<StatusIconHost> host)
-    : host_(std::move(host)),
-      menu_(std::make_unique<QMenu>()),
-      button_(*host_),
-      warmUp_(std::make_unique<MenuWarmUp>(*menu_, [this] { return model_; })) {
+    : host_(std::move(host)), menu_(std::make_unique<QMenu>()), button_(*host_) {
     menu_->setTitle(QStringLiteral("Wickerlane"));
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { renderMenu(*menu_, model_); });
     host_->onClicked([this](QPoint globalPosition) { clicked(globalPosition); });
 }
 
 QtStatusItem::~QtStatusItem() = default;
-
-void QtStatusItem::setMenu(std::shared_ptr<platform::ui::MenuModel> menu) {
-    model_ = std::move(menu);
-    warmUp_->modelChanged();
-}
 
 void QtStatusItem::clicked(const QPoint& globalPosition) {
     if (menu_->isVisible()) {

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "platform/StatusBar.h"
-#include "platform/desktop/qt/MenuWarmUp.h"
 #include "platform/desktop/qt/StatusIconHost.h"
 
 namespace wl::desktop::qt {
@@ -37,12 +36,12 @@ public:
     ~QtStatusItem() override;
 
     platform::StatusButton* button() override { return &button_; }
-    void setMenu(std::shared_ptr<platform::ui::MenuModel> menu) override;
+    void setMenu(std::shared_ptr<platform::ui::MenuModel> menu) override {
+        model_ = std::move(menu);
+    }
     std::shared_ptr<platform::ui::MenuModel> menu() const override { return model_; }
 
     QMenu& qMenu() { return *menu_; }
-    // True when the latest menu is prepared for opening (see MenuWarmUp).
-    bool menuPrepared() const { return warmUp_->isDone(); }
     // Opens the menu at a global position.
     void popUpMenu(const QPoint& globalPosition);
     // Opens the menu at the icon, or at the pointer when the tray host does not say where the icon
@@ -56,7 +55,6 @@ private:
     std::unique_ptr<QMenu> menu_;
     QtStatusButton button_;
     std::shared_ptr<platform::ui::MenuModel> model_;
-    std::unique_ptr<MenuWarmUp> warmUp_;  // declared after the menu it prepares, so it goes first
 };
 
 class QtStatusBar : public platform::StatusBar {

@@ -18,8 +18,7 @@ class SwitchListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // Shows `items` from now on; every item must have a view. The items shown already change
-    // nothing (a menu prepared ahead is handed its rows again when it opens).
+    // Shows `items` from now on; every item must have a view.
     void setRows(std::vector<std::shared_ptr<platform::ui::MenuItem>> items);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

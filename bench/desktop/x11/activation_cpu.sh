@@ -40,6 +40,13 @@ dbus-run-session -- bash -c '
   wickerlane=$!
   # Tracking has started once the last client is observed.
   until grep -q "Observing close button for app '"'"'Client'"$clients"''"'"'" "'"$home"'/lines.txt"; do
+    # Without a window manager (one that failed to start or went away, say) nothing is ever
+    # observed: a minute is far beyond any start-up, so give up then and show why.
+    if ((SECONDS > 60)); then
+      cp "'"$home"'/lines.txt" "'"$home"'/failed.txt"
+      kill -TERM $wickerlane
+      exit 1
+    fi
     sleep 0.05
   done
   first=$(xdotool search --class "^Client1$" | head -1)
@@ -52,6 +59,11 @@ dbus-run-session -- bash -c '
   threads $wickerlane >"'"$home"'/after.txt"
   kill -TERM $wickerlane
   wait $wickerlane' 2>/dev/null || true
+if [ -e "$home/failed.txt" ]; then
+  echo "Wickerlane did not observe all $clients applications within a minute; its lines:" >&2
+  cat "$home/failed.txt" >&2
+  exit 1
+fi
 join "$home/before.txt" "$home/after.txt" | awk -v n="$activations" '
   { cpu = ($6 - $3) / n / 1000; wakeups = ($7 - $4) / n; total += cpu
     printf "%-16s cpu/act %8.1f us  wakeups/act %5.2f\n", $2, cpu, wakeups }

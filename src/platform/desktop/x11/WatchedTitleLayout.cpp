@@ -1,0 +1,26 @@
+#include "platform/desktop/x11/WatchedTitleLayout.h"
+
+#include <utility>
+
+namespace wl::desktop::x11 {
+
+WatchedTitleLayout::WatchedTitleLayout(DesktopRunLoop& loop,
+                                       std::function<std::string()> openboxConfigFile)
+    : settings_(std::move(openboxConfigFile)), watch_(loop, [this] { kept_.reset(); }) {}
+
+TitleLayout WatchedTitleLayout::layoutOf(std::string_view windowManagerName) {
+    TitleLayoutSources sources = settings_.sourcesOf(windowManagerName);
+    if (kept_ && kept_->windowManagerName == windowManagerName && kept_->sources == sources) {
+        return kept_->layout;
+    }
+    kept_.reset();
+    // Watched before the read: a change while reading is reported, never missed.
+    const bool watched = watch_.watch(sources);
+    const TitleLayout layout = settings_.layoutOf(windowManagerName);
+    if (watched) {
+        kept_ = Kept{std::string(windowManagerName), std::move(sources), layout};
+    }
+    return layout;
+}
+
+}  // namespace wl::desktop::x11

@@ -79,8 +79,10 @@ join "$home/before.txt" "$home/after.txt" | awk -v n="$activations" '
     printf "%-16s cpu/act %8.1f us  wakeups/act %5.2f\n", $2, cpu, wakeups }
   END { printf "total cpu per activation: %.1f us\n", total }'
 if [ -n "${SYSCALLS:-}" ]; then
-  # strace names each line by its thread id; the names come from the CPU figures.
-  awk -v n="$activations" 'NR == FNR { name[$1] = $2; next }
+  # strace names each line by its thread id; the names come from the CPU figures, and the thread
+  # with the lowest id is the main thread.
+  awk -v n="$activations" 'NR == FNR { name[$1] = $2; if (!main || $1 < main) main = $1; next }
+    FNR == 1 { name[main] = "main" }
     $2 ~ /^[a-z_0-9]+\(/ { split($2, call, "("); count[$1 " " call[1]]++ }
     END { for (key in count) { split(key, k, " ");
             printf "%-16s %-20s %6.2f per activation\n", name[k[1]], k[2], count[key] / n } }' \

@@ -180,11 +180,15 @@ TitleLayoutSettings::TitleLayoutSettings(std::function<std::string()> openboxCon
       xfwm4File_(configHome() / "xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"),
       kwinFile_(configHome() / "kwinrc") {}
 
+std::string TitleLayoutSettings::announcedFileOf(std::string_view windowManagerName) const {
+    return windowManagerName == "Openbox" && openboxConfigFile_ ? openboxConfigFile_()
+                                                                : std::string();
+}
+
 TitleLayoutSources TitleLayoutSettings::sourcesOf(std::string_view windowManagerName) const {
     if (windowManagerName == "Openbox") {
         TitleLayoutSources sources;
-        if (std::string announced = openboxConfigFile_ ? openboxConfigFile_() : std::string();
-            !announced.empty()) {
+        if (std::string announced = announcedFileOf(windowManagerName); !announced.empty()) {
             sources.files.emplace_back(std::move(announced));
         }
         sources.files.push_back(openboxUserFile_);

@@ -32,7 +32,6 @@ struct GSettingsKey {
 struct TitleLayoutSources {
     std::vector<std::filesystem::path> files;
     std::optional<GSettingsKey> gsettings;
-    bool operator==(const TitleLayoutSources&) const = default;
 };
 
 // What a window manager's own settings say about its title bar buttons.
@@ -57,6 +56,9 @@ public:
     // Where `layoutOf` looks for this window manager, as of now (Openbox may announce another
     // file later).
     TitleLayoutSources sourcesOf(std::string_view windowManagerName) const;
+    // The settings file the window manager announces it was started with (Openbox's rc.xml); ""
+    // when it announces none. The only part of `sourcesOf` that changes while it runs.
+    std::string announcedFileOf(std::string_view windowManagerName) const;
 
 private:
     // The layout `parse` finds in the file's content, parsed again only when the file changed

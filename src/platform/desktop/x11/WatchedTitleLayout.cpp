@@ -9,16 +9,17 @@ WatchedTitleLayout::WatchedTitleLayout(DesktopRunLoop& loop,
     : settings_(std::move(openboxConfigFile)), watch_(loop, [this] { kept_.reset(); }) {}
 
 TitleLayout WatchedTitleLayout::layoutOf(std::string_view windowManagerName) {
-    TitleLayoutSources sources = settings_.sourcesOf(windowManagerName);
-    if (kept_ && kept_->windowManagerName == windowManagerName && kept_->sources == sources) {
+    std::string announcedFile = settings_.announcedFileOf(windowManagerName);
+    if (kept_ && kept_->windowManagerName == windowManagerName &&
+        kept_->announcedFile == announcedFile) {
         return kept_->layout;
     }
     kept_.reset();
     // Watched before the read: a change while reading is reported, never missed.
-    const bool watched = watch_.watch(sources);
+    const bool watched = watch_.watch(settings_.sourcesOf(windowManagerName));
     const TitleLayout layout = settings_.layoutOf(windowManagerName);
     if (watched) {
-        kept_ = Kept{std::string(windowManagerName), std::move(sources), layout};
+        kept_ = Kept{std::string(windowManagerName), std::move(announcedFile), layout};
     }
     return layout;
 }

@@ -23,9 +23,11 @@ public:
     TitleLayout layoutOf(std::string_view windowManagerName);
 
 private:
+    // A rebuild asks at every close button: telling that the kept layout still holds must cost
+    // next to nothing.
     struct Kept {
         std::string windowManagerName;
-        TitleLayoutSources sources;
+        std::string announcedFile;
         TitleLayout layout;
     };
 

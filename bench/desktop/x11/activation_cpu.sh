@@ -8,6 +8,9 @@
 #
 # FIXTURE_CLIENT is build/wickerlane-fixture-client. Starts its own Xvfb and Openbox on a free
 # display. Prints per thread "cpu/act" (µs) and "wakeups/act" (context switches), then the total.
+# With SYSCALLS=FILE, `strace -f` follows Wickerlane through the activations and the wait after
+# them and writes every system call to FILE (the CPU figures of such a run are strace's, not
+# Wickerlane's), then prints the calls per activation and thread.
 set -euo pipefail
 
 binary=$(realpath "$1")
@@ -52,11 +55,18 @@ dbus-run-session -- bash -c '
   first=$(xdotool search --class "^Client1$" | head -1)
   second=$(xdotool search --class "^Client2$" | head -1)
   threads $wickerlane >"'"$home"'/before.txt"
+  if [ -n "'"${SYSCALLS:-}"'" ]; then
+    strace -f -qq -o "'"${SYSCALLS:-}"'" -p $wickerlane &
+    tracer=$!
+    # An idle Wickerlane makes no calls that would show when strace has attached.
+    sleep 1
+  fi
   for ((i = 0; i < '"$activations"'; i++)); do
     if ((i % 2)); then xdotool windowactivate --sync "$first"; else xdotool windowactivate --sync "$second"; fi
   done
   sleep 2.5
   threads $wickerlane >"'"$home"'/after.txt"
+  if [ -n "'"${SYSCALLS:-}"'" ]; then kill -INT $tracer; wait $tracer || true; fi
   kill -TERM $wickerlane
   wait $wickerlane' 2>/dev/null || true
 if [ -e "$home/failed.txt" ]; then
@@ -68,3 +78,13 @@ join "$home/before.txt" "$home/after.txt" | awk -v n="$activations" '
   { cpu = ($6 - $3) / n / 1000; wakeups = ($7 - $4) / n; total += cpu
     printf "%-16s cpu/act %8.1f us  wakeups/act %5.2f\n", $2, cpu, wakeups }
   END { printf "total cpu per activation: %.1f us\n", total }'
+if [ -n "${SYSCALLS:-}" ]; then
+  # strace names each line by its thread id; the names come from the CPU figures, and the thread
+  # with the lowest id is the main thread.
+  awk -v n="$activations" 'NR == FNR { name[$1] = $2; if (!main || $1 < main) main = $1; next }
+    FNR == 1 { name[main] = "main" }
+    $2 ~ /^[a-z_0-9]+\(/ { split($2, call, "("); count[$1 " " call[1]]++ }
+    END { for (key in count) { split(key, k, " ");
+            printf "%-16s %-20s %6.2f per activation\n", name[k[1]], k[2], count[key] / n } }' \
+    "$home/after.txt" "$SYSCALLS" | sort
+fi

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +73,42 @@ TEST(WindowManagerSettings, TheCloseButtonOnTheLeftByOpenboxsOwnLayout) {
     ASSERT_TRUE(desktop.waitForObservation("Fixture"));
 
     // Openbox's close button, mirrored: 12x12 at frame_left+5, frame_top+4.
+    const auto frame = desktop.x().frameOf(fixture.windows[0]);
+    ASSERT_TRUE(frame);
+    desktop.x().clickLeft(frame->x + 10, frame->y + 10);
+
+    EXPECT_TRUE(desktop.wickerlane().waitForLine(terminatedLine("Fixture")));
+    EXPECT_TRUE(killedBySigterm(fixture.process->waitForExit()));
+}
+
+// The user moves Openbox's close button to the left while Wickerlane runs (the editor's new rc.xml
+// renamed over the old one, then Openbox told to reconfigure): the next close button observed is
+// on the left, without a restart.
+TEST(WindowManagerSettings, OpenboxsLayoutChangedWhileRunning) {
+    std::ifstream systemConfig("/etc/xdg/openbox/rc.xml");
+    std::stringstream config;
+    config << systemConfig.rdbuf();
+    std::string rcXml = config.str();
+    const auto layout = rcXml.find("<titleLayout>NLIMC</titleLayout>");
+    ASSERT_NE(layout, std::string::npos);
+    DesktopHarness desktop(WindowManager::Openbox, {}, {{"openbox/rc.xml", rcXml}});
+    desktop.startWickerlane();
+    auto fixture = desktop.startFixture();
+    ASSERT_TRUE(desktop.waitForObservation("Fixture"));
+
+    const auto userFile = desktop.session().configHome() / "openbox/rc.xml";
+    rcXml.replace(layout, 32, "<titleLayout>CLIMN</titleLayout>");
+    std::ofstream(userFile.string() + ".new") << rcXml;
+    std::filesystem::rename(userFile.string() + ".new", userFile);
+    ChildProcess reconfigure({"openbox", "--reconfigure"}, desktop.session().environment());
+    ASSERT_TRUE(reconfigure.waitForExit());
+    // Coming to the front observes every application again; Openbox has handled its
+    // reconfiguration by the time it manages the new window.
+    auto second = desktop.startFixture({"--class", "Second"});
+    ASSERT_TRUE(desktop.waitForObservation("Second"));
+    desktop.x().requestActivate(fixture.windows[0]);
+    ASSERT_TRUE(desktop.waitForObservation("Fixture"));
+
     const auto frame = desktop.x().frameOf(fixture.windows[0]);
     ASSERT_TRUE(frame);
     desktop.x().clickLeft(frame->x + 10, frame->y + 10);

@@ -1,12 +1,12 @@
 #include "platform/desktop/qt/QtRunLoop.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace wl::desktop::qt {
@@ -23,41 +23,52 @@ std::chrono::milliseconds toMilliseconds(double seconds) {
 
 }  // namespace
 
+// Receives the queued work and the timers' events.
+class QtRunLoop::Host final : public QObject {
+public:
+    explicit Host(QtRunLoop& loop) : loop_(loop) {}
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() == loop_.drainTimer_) {
+            loop_.fireDrainTimer();
+        } else {
+            loop_.fireTimer(event->timerId());
+        }
+    }
+
+private:
+    QtRunLoop& loop_;
+};
+
 // The loop holds each valid timer; the core may also hold it through the returned handle, so the
-// handle can outlive the loop (then `loop_` is null and the QTimer is gone with the loop's host).
+// handle can outlive the loop (then `loop_` is null and the Qt timer went with the loop's host).
+// A timer is a timer id of the host, not a QTimer: killing an id is immediate, also from inside its
+// own tick, where a QTimer could only be deleted later, at the cost of a posted event and further
+// turns of the event loop for every timer the core lets go of.
 class QtRunLoop::QtTimer final : public platform::Timer,
                                  public std::enable_shared_from_this<QtTimer> {
 public:
     QtTimer(QtRunLoop& loop, platform::TimerRepeat repeat, TimerTick tick)
         : loop_(&loop), repeat_(repeat), tick_(std::move(tick)) {}
 
-    ~QtTimer() override {
-        // Never delete a QTimer from inside its own timeout signal: let the loop do it.
-        if (timer_) {
-            timer_->stop();
-            timer_->disconnect();
-            timer_->deleteLater();
-        }
+    ~QtTimer() override { invalidate(); }
+
+    // False when Qt has no timer left to give.
+    bool start(std::chrono::milliseconds interval) {
+        qtId_ = loop_->host_->startTimer(interval, Qt::CoarseTimer);
+        return qtId_ != 0;
     }
 
-    void start(QObject* host, std::chrono::milliseconds interval) {
-        timer_ = new QTimer(host);
-        timer_->setSingleShot(repeat_ == platform::TimerRepeat::Once);
-        timer_->setInterval(interval);
-        QObject::connect(timer_, &QTimer::timeout, timer_, [this] { fire(); });
-        timer_->start();
-    }
+    int qtId() const { return qtId_; }
 
     void invalidate() override {
         if (!valid_) {
             return;
         }
         valid_ = false;
-        if (timer_) {
-            timer_->stop();
-        }
         if (loop_ != nullptr) {
-            std::exchange(loop_, nullptr)->forgetTimer(this);
+            std::exchange(loop_, nullptr)->forgetTimer(*this);
         }
     }
 
@@ -65,7 +76,6 @@ public:
 
     void detachFromLoop() { loop_ = nullptr; }
 
-private:
     void fire() {
         if (!valid_) {
             return;
@@ -73,23 +83,23 @@ private:
         // The tick may invalidate this timer and so drop the loop's reference to it.
         const auto self = shared_from_this();
         if (repeat_ == platform::TimerRepeat::Once) {
-            valid_ = false;
+            invalidate();
         }
         tick_(*this);
-        if (repeat_ == platform::TimerRepeat::Once && loop_ != nullptr) {
-            std::exchange(loop_, nullptr)->forgetTimer(this);
-        }
     }
 
+private:
     QtRunLoop* loop_;
     platform::TimerRepeat repeat_;
     TimerTick tick_;
     bool valid_ = true;
-    QPointer<QTimer> timer_;
+    int qtId_ = 0;
 };
 
 QtRunLoop::QtRunLoop()
-    : host_(std::make_unique<QObject>()), readable_(std::make_shared<ReadableWatches>()) {}
+    : mainThread_(std::this_thread::get_id()),
+      host_(std::make_unique<Host>(*this)),
+      readable_(std::make_shared<ReadableWatches>()) {}
 
 QtRunLoop::~QtRunLoop() {
     for (auto& [key, timer] : timers_) {
@@ -103,13 +113,26 @@ std::shared_ptr<platform::Timer> QtRunLoop::scheduleTimer(double intervalSeconds
                                                           platform::TimerRepeat repeat,
                                                           TimerTick tick) {
     auto timer = std::make_shared<QtTimer>(*this, repeat, std::move(tick));
-    timers_.emplace(timer.get(), timer);
-    timer->start(host_.get(), toMilliseconds(intervalSeconds));
+    if (timer->start(toMilliseconds(intervalSeconds))) {
+        timers_.emplace(timer->qtId(), timer);
+    } else {
+        timer->detachFromLoop();
+        timer->invalidate();  // never fires, as a timer invalidated at once
+    }
     return timer;
 }
 
-void QtRunLoop::forgetTimer(const QtTimer* timer) {
-    timers_.erase(timer);
+void QtRunLoop::forgetTimer(const QtTimer& timer) {
+    host_->killTimer(timer.qtId());
+    timers_.erase(timer.qtId());
+}
+
+void QtRunLoop::fireTimer(int qtId) {
+    if (const auto found = timers_.find(qtId); found != timers_.end()) {
+        // Kept alive through its tick, which may drop the loop's reference.
+        const std::shared_ptr<QtTimer> timer = found->second;
+        timer->fire();
+    }
 }
 
 void QtRunLoop::dispatchAsync(std::function<void()> work) {
@@ -128,8 +151,22 @@ void QtRunLoop::dispatchAsync(std::function<void()> work) {
 }
 
 void QtRunLoop::postDrain() {
+    if (std::this_thread::get_id() == mainThread_) {
+        // On the main thread a zero-interval timer is enough: the loop looks at its timers before
+        // it waits, so nothing needs waking. A posted event would write the loop's wakeup
+        // descriptor, and once more at the end of the turn when posted from inside one.
+        drainTimer_ = host_->startTimer(0);
+        if (drainTimer_ != 0) {
+            return;
+        }
+    }
     QMetaObject::invokeMethod(
         host_.get(), [this] { drainMainQueue(); }, Qt::QueuedConnection);
+}
+
+void QtRunLoop::fireDrainTimer() {
+    host_->killTimer(std::exchange(drainTimer_, 0));
+    drainMainQueue();
 }
 
 void QtRunLoop::drainMainQueue() {

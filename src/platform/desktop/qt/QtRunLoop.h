@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/desktop/DesktopRunLoop.h"
 #include "platform/desktop/qt/ReadableWatches.h"
@@ -14,12 +15,13 @@ class QObject;
 
 namespace wl::desktop::qt {
 
-// The main thread's run loop on Qt's event loop. Timers are QTimers; main-queue work waits in a
-// queue of our own that one queued invocation on an object living on the main thread drains, so
-// items run in the order queued and always in a later turn of the loop; file descriptors are
-// watched together through one epoll set. Qt has no run-loop modes: timers and sources fire always,
-// also while a menu is open. Construct and destroy it on the main thread, with the QCoreApplication
-// alive.
+// The main thread's run loop on Qt's event loop. Timers are timer ids of one object; main-queue
+// work waits in a queue of our own that one drain empties (started by a zero-interval timer when
+// work is queued on the main thread, by a queued invocation from other threads), so items run in
+// the order queued and never inside the caller; file
+// descriptors are watched together through one epoll set. Qt has no run-loop modes: timers and
+// sources fire always, also while a menu is open. Construct and destroy it on the main thread, with
+// the QCoreApplication alive.
 class QtRunLoop final : public DesktopRunLoop {
 public:
     QtRunLoop();
@@ -43,14 +45,18 @@ public:
 
 private:
     class QtTimer;
+    class Host;
     friend class QtTimer;
-    void forgetTimer(const QtTimer* timer);
+    void forgetTimer(const QtTimer& timer);
+    void fireTimer(int qtId);
     void postDrain();
+    void fireDrainTimer();
     void drainMainQueue();
 
-    // Owns every QTimer and QSocketNotifier the loop makes, and receives the queued work.
-    std::unique_ptr<QObject> host_;
-    std::map<const QtTimer*, std::shared_ptr<QtTimer>> timers_;
+    std::thread::id mainThread_;
+    // Runs the timers and receives the queued work.
+    std::unique_ptr<Host> host_;
+    std::map<int, std::shared_ptr<QtTimer>> timers_;  // by Qt's timer id
     std::map<const platform::RunLoopSource*, std::shared_ptr<platform::RunLoopSource>> sources_;
     // Shared with the watches' subscriptions, which may outlive the loop.
     std::shared_ptr<ReadableWatches> readable_;
@@ -58,6 +64,7 @@ private:
     std::mutex queueMutex_;
     std::deque<std::function<void()>> mainQueue_;
     bool drainPosted_ = false;
+    int drainTimer_ = 0;  // the zero-interval timer that drains the queue, main thread only
 };
 
 }  // namespace wl::desktop::qt

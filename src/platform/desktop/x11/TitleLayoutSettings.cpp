@@ -180,16 +180,48 @@ TitleLayoutSettings::TitleLayoutSettings(std::function<std::string()> openboxCon
       xfwm4File_(configHome() / "xfce4/xfconf/xfce-perchannel-xml/xfwm4.xml"),
       kwinFile_(configHome() / "kwinrc") {}
 
-TitleLayout TitleLayoutSettings::layoutOf(std::string_view windowManagerName) {
+std::string TitleLayoutSettings::announcedFileOf(std::string_view windowManagerName) const {
+    return windowManagerName == "Openbox" && openboxConfigFile_ ? openboxConfigFile_()
+                                                                : std::string();
+}
+
+TitleLayoutSources TitleLayoutSettings::sourcesOf(std::string_view windowManagerName) const {
     if (windowManagerName == "Openbox") {
-        const std::string announced = openboxConfigFile_ ? openboxConfigFile_() : std::string();
-        if (!announced.empty()) {
-            if (const auto layout = layoutIn(announced, openboxLayoutIn)) {
-                return *layout;
-            }
+        TitleLayoutSources sources;
+        if (std::string announced = announcedFileOf(windowManagerName); !announced.empty()) {
+            sources.files.emplace_back(std::move(announced));
         }
-        for (const std::filesystem::path* file : {&openboxUserFile_, &openboxSystemFile_}) {
-            if (const auto layout = layoutIn(*file, openboxLayoutIn)) {
+        sources.files.push_back(openboxUserFile_);
+        sources.files.push_back(openboxSystemFile_);
+        return sources;
+    }
+    if (windowManagerName == "Xfwm4") {
+        return {{xfwm4File_}, std::nullopt};
+    }
+    if (windowManagerName == "KWin") {
+        return {{kwinFile_}, std::nullopt};
+    }
+    if (windowManagerName == "Metacity (Marco)") {
+        return {{}, GSettingsKey{"org.mate.Marco.general", "button-layout"}};
+    }
+    if (windowManagerName == "Metacity" || windowManagerName == "Mutter" ||
+        windowManagerName == "GNOME Shell") {
+        return {{}, GSettingsKey{"org.gnome.desktop.wm.preferences", "button-layout"}};
+    }
+    return {};
+}
+
+TitleLayout TitleLayoutSettings::layoutOf(std::string_view windowManagerName) {
+    const TitleLayoutSources sources = sourcesOf(windowManagerName);
+    if (sources.gsettings) {
+        const auto layout =
+            gsettingsString(sources.gsettings->schema.c_str(), sources.gsettings->key.c_str());
+        return layout ? layoutFrom(sideInGnomeButtonLayout(*layout)) : TitleLayout{};
+    }
+    if (windowManagerName == "Openbox") {
+        // The first file that can be read holds the layout.
+        for (const std::filesystem::path& file : sources.files) {
+            if (const auto layout = layoutIn(file, openboxLayoutIn)) {
                 return *layout;
             }
         }
@@ -200,14 +232,6 @@ TitleLayout TitleLayoutSettings::layoutOf(std::string_view windowManagerName) {
     }
     if (windowManagerName == "KWin") {
         return layoutIn(kwinFile_, kwinLayoutIn).value_or(kwinLayoutIn(""));
-    }
-    const bool isMarco = windowManagerName == "Metacity (Marco)";
-    if (isMarco || windowManagerName == "Metacity" || windowManagerName == "Mutter" ||
-        windowManagerName == "GNOME Shell") {
-        const auto layout =
-            isMarco ? gsettingsString("org.mate.Marco.general", "button-layout")
-                    : gsettingsString("org.gnome.desktop.wm.preferences", "button-layout");
-        return layout ? layoutFrom(sideInGnomeButtonLayout(*layout)) : TitleLayout{};
     }
     return {};
 }

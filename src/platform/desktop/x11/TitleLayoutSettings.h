@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/desktop/x11/CloseButtonGeometry.h"
 
@@ -18,6 +19,20 @@ std::optional<CloseButtonSide> sideInOpenboxTitleLayout(std::string_view layout)
 std::optional<CloseButtonSide> sideInXfwm4ButtonLayout(std::string_view layout);   // "O|SHMC"
 std::optional<CloseButtonSide> sideInGnomeButtonLayout(std::string_view layout);   // "menu:close"
 std::optional<CloseButtonSide> sideInKWinButtons(std::string_view left, std::string_view right);
+
+// A GSettings key that holds a window manager's settings.
+struct GSettingsKey {
+    std::string schema;
+    std::string key;
+    auto operator<=>(const GSettingsKey&) const = default;
+};
+
+// Where a window manager's title bar layout is read from: files in the order looked at, or a
+// GSettings key; nothing for a window manager whose layout is not read.
+struct TitleLayoutSources {
+    std::vector<std::filesystem::path> files;
+    std::optional<GSettingsKey> gsettings;
+};
 
 // What a window manager's own settings say about its title bar buttons.
 struct TitleLayout {
@@ -38,6 +53,12 @@ public:
     explicit TitleLayoutSettings(std::function<std::string()> openboxConfigFile);
 
     TitleLayout layoutOf(std::string_view windowManagerName);
+    // Where `layoutOf` looks for this window manager, as of now (Openbox may announce another
+    // file later).
+    TitleLayoutSources sourcesOf(std::string_view windowManagerName) const;
+    // The settings file the window manager announces it was started with (Openbox's rc.xml); ""
+    // when it announces none. The only part of `sourcesOf` that changes while it runs.
+    std::string announcedFileOf(std::string_view windowManagerName) const;
 
 private:
     // The layout `parse` finds in the file's content, parsed again only when the file changed

@@ -43,8 +43,7 @@ X11Accessibility::X11Accessibility(Connection& connection, ManagedWindows& windo
       watchingSupport_(connection),
       // The rc.xml Openbox was started with, which it announces on the root window.
       openboxConfigFile_(connection, "_OB_CONFIG_FILE"),
-      titleLayouts_([this] { return openboxConfigFile_.value(); }),
-      loop_(loop),
+      titleLayout_(loop, [this] { return openboxConfigFile_.value(); }),
       notifications_(std::make_shared<CloseNotifications>(loop, timeline, connection, windows)) {
     windows_.addObserver(*notifications_);
 }
@@ -150,15 +149,7 @@ platform::AXError X11Accessibility::copyAttributeValue(const platform::ElementRe
 }
 
 TitleLayout X11Accessibility::currentTitleLayout() {
-    if (!layoutThisTurn_) {
-        layoutThisTurn_ = titleLayouts_.layoutOf(windows_.windowManagerName());
-        loop_.dispatchAsync([weak = std::weak_ptr<X11Accessibility*>(self_)] {
-            if (const auto self = weak.lock()) {
-                (*self)->layoutThisTurn_.reset();
-            }
-        });
-    }
-    return *layoutThisTurn_;
+    return titleLayout_.layoutOf(windows_.windowManagerName());
 }
 
 CloseButtonSide X11Accessibility::closeButtonSide(const TitleLayout& layout) const {

@@ -13,6 +13,7 @@
 #include "platform/desktop/x11/ManagedWindows.h"
 #include "platform/desktop/x11/RootTextProperty.h"
 #include "platform/desktop/x11/TitleLayoutSettings.h"
+#include "platform/desktop/x11/WatchedTitleLayout.h"
 #include "platform/desktop/x11/WatchingSupport.h"
 #include "platform/desktop/x11/X11Elements.h"
 
@@ -67,18 +68,13 @@ private:
     // Where the close button is: the user's override, else the window manager's own settings,
     // else the right end.
     CloseButtonSide closeButtonSide(const TitleLayout& layout) const;
-    // The window manager's layout, read once per main-queue turn: a rebuild reads every button in
-    // one turn, and a change of the settings shows at the next.
+    // The window manager's layout, kept until its settings change.
     TitleLayout currentTitleLayout();
 
     std::optional<CloseButtonSide> sideOverride_;
     WatchingSupport watchingSupport_;
     RootTextProperty openboxConfigFile_;
-    TitleLayoutSettings titleLayouts_;
-    DesktopRunLoop& loop_;
-    std::optional<TitleLayout> layoutThisTurn_;
-    // Cleared with this object; the queued forgetting of the turn's layout checks it.
-    std::shared_ptr<X11Accessibility*> self_ = std::make_shared<X11Accessibility*>(this);
+    WatchedTitleLayout titleLayout_;
     std::shared_ptr<CloseNotifications> notifications_;
 };
 

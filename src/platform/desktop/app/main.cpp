@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     // entries, the update check, GIO's and Qt's own) seldom allocate at the same time, so one
     // arena serves them all. With a second one, whichever threads happened to allocate first got
     // it: when the desktop entries' reader did, what its parse left behind pinned another 1.5 MB
-    // there (with 1,000 entries), in about one start in four. Set before any thread starts.
+    // there (with 1,000 entries), in about one start in five. Set before any thread starts.
     mallopt(M_ARENA_MAX, 1);
     const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
     if (commandLine.request() != CommandLine::Request::Run) {

@@ -125,32 +125,17 @@ DesktopEntries::DesktopEntries(std::vector<Parsed> parsed) {
         length += entry.id.size() + entry.name.size() + entry.icon.size() +
                   entry.startupWMClass.size() + entry.executable.size();
     }
+    // Reserved whole, the block never moves: the views taken into it stay valid.
     texts_.reserve(length);
     const auto keep = [this](const std::string& text) {
         const std::size_t at = texts_.size();
         texts_.insert(texts_.end(), text.begin(), text.end());
-        return at;
-    };
-    struct Offsets {
-        std::size_t id, name, icon, startupWMClass, executable;
-    };
-    std::vector<Offsets> offsets;
-    offsets.reserve(parsed.size());
-    for (const Parsed& entry : parsed) {
-        offsets.push_back({keep(entry.id), keep(entry.name), keep(entry.icon),
-                           keep(entry.startupWMClass), keep(entry.executable)});
-    }
-    // Views are taken only once the block holds every text: it no longer moves.
-    const auto view = [this](std::size_t at, const std::string& text) {
         return std::string_view(texts_.data() + at, text.size());
     };
     entries_.reserve(parsed.size());
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        entries_.push_back({view(offsets[i].id, parsed[i].id),
-                            view(offsets[i].name, parsed[i].name),
-                            view(offsets[i].icon, parsed[i].icon),
-                            view(offsets[i].startupWMClass, parsed[i].startupWMClass),
-                            view(offsets[i].executable, parsed[i].executable)});
+    for (const Parsed& entry : parsed) {
+        entries_.push_back({keep(entry.id), keep(entry.name), keep(entry.icon),
+                            keep(entry.startupWMClass), keep(entry.executable)});
     }
     byName_.resize(entries_.size());
     for (std::uint32_t i = 0; i < byName_.size(); ++i) {

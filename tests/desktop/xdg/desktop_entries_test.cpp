@@ -222,10 +222,26 @@ TEST(DesktopEntries, AnEntryChangedInPlaceIsReadAgainWhenGioSaysSo) {
     const auto subscription = folder.observeChanges([&changes] { ++changes; });
     // Rewritten in place: the directory itself does not change, only GIO's monitor sees it.
     const fs::path zeta = session->system2() / "zeta.desktop";
-    writeFile(zeta, application("Zeta Renamed", "Exec=zeta-bin\n"));
+    writeFile(zeta, application("Zeta Renamed", "Exec=zeta-bin\nIcon=zeta-new\n"));
     EXPECT_TRUE(runMainContextUntil(
         [&installed] { return installed.current()->entryNamed("Zeta Renamed") != nullptr; }));
     EXPECT_TRUE(runMainContextUntil([&changes] { return changes >= 1; }));
+    // Everything asked after the read answers from the new entry, nothing from the old one.
+    EXPECT_EQ(installed.iconKeyOf("Zeta Renamed"), "zeta-new");
+    EXPECT_EQ(installed.iconKeyOf("Zeta"), std::nullopt);
+    EXPECT_EQ(installed.applicationName("unknown", "Unknown", "zeta-bin"), "Zeta Renamed");
+    auto renamed = kAllApps;
+    renamed[5] = "Zeta Renamed.app";
+    EXPECT_EQ(folder.contentsOfApplicationsFolder(), renamed);
+
+    // Under a name another entry has, the first entry in id order is the one shown.
+    writeFile(zeta, application("Editor", "Exec=zeta-bin\nIcon=zeta-new\n"));
+    EXPECT_TRUE(runMainContextUntil(
+        [&installed] { return installed.current()->entryNamed("Zeta Renamed") == nullptr; }));
+    ASSERT_NE(installed.current()->entryNamed("Editor"), nullptr);
+    EXPECT_EQ(installed.current()->entryNamed("Editor")->id, "org.example.Editor");
+    EXPECT_EQ(installed.iconKeyOf("Editor"), std::nullopt);
+
     writeFile(zeta, application("Zeta", "Exec=zeta-bin --flag\nTryExec=sh\n"));
     EXPECT_TRUE(runMainContextUntil(
         [&installed] { return installed.current()->entryNamed("Zeta") != nullptr; }));

@@ -104,9 +104,11 @@ int runOnDisplay(int argc, char** argv, wl::desktop::app::TerminationSignals& qu
 int main(int argc, char** argv) {
     // Every thread that allocates gets a malloc arena of its own, each holding on to its pages;
     // Wickerlane's threads (the readers of the X server, the accessibility bus and the desktop
-    // entries, the update check, GIO's and Qt's own) seldom allocate at the same time, so two
-    // arenas serve them all. Set before any thread starts.
-    mallopt(M_ARENA_MAX, 2);
+    // entries, the update check, GIO's and Qt's own) seldom allocate at the same time, so one
+    // arena serves them all. With a second one, whichever threads happened to allocate first got
+    // it: when the desktop entries' reader did, what its parse left behind pinned another 1.5 MB
+    // there (with 1,000 entries), in about one start in five. Set before any thread starts.
+    mallopt(M_ARENA_MAX, 1);
     const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
     if (commandLine.request() != CommandLine::Request::Run) {
         return answerCommandLine(commandLine, argc, argv);

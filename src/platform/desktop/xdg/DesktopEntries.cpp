@@ -9,6 +9,16 @@
 #include <utility>
 
 namespace wl::desktop::xdg {
+
+// An entry as GIO's parsing gives it, before its texts move into the block they share.
+struct DesktopEntries::Parsed {
+    std::string id;
+    std::string name;
+    std::string icon;
+    std::string startupWMClass;
+    std::string executable;
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,13 +67,13 @@ std::string idOf(GAppInfo* info) {
     return id;
 }
 
-std::optional<DesktopEntry> entryOf(GAppInfo* info) {
+std::optional<DesktopEntries::Parsed> entryOf(GAppInfo* info) {
     auto* desktop = G_IS_DESKTOP_APP_INFO(info) ? G_DESKTOP_APP_INFO(info) : nullptr;
     const char* name = g_app_info_get_name(info);
     if (desktop == nullptr || !g_app_info_should_show(info) || name == nullptr) {
         return std::nullopt;
     }
-    DesktopEntry entry;
+    DesktopEntries::Parsed entry;
     entry.id = idOf(info);
     entry.name = name;
     entry.icon = stringKey(desktop, "Icon");
@@ -93,21 +103,47 @@ bool idMatches(std::string_view id, std::string_view wmName) {
 }  // namespace
 
 DesktopEntries DesktopEntries::loadFromEnvironment() {
-    DesktopEntries loaded;
+    std::vector<Parsed> parsed;
     GList* all = g_app_info_get_all();
     for (GList* item = all; item != nullptr; item = item->next) {
         if (auto entry = entryOf(G_APP_INFO(item->data))) {
-            loaded.entries_.push_back(std::move(*entry));
+            parsed.push_back(std::move(*entry));
         }
     }
+    // Freed before the kept entries are made, so that these do not end up scattered among the
+    // pieces of GIO's parsing, each pinning a page of memory that is otherwise free.
     g_list_free_full(all, g_object_unref);
+    return DesktopEntries(std::move(parsed));
+}
+
+DesktopEntries::DesktopEntries(std::vector<Parsed> parsed) {
     // GIO lists in no particular order; naming takes the first match, so fix one.
-    std::sort(loaded.entries_.begin(), loaded.entries_.end(),
-              [](const DesktopEntry& a, const DesktopEntry& b) { return a.id < b.id; });
-    for (const DesktopEntry& entry : loaded.entries_) {
-        loaded.byName_.emplace(entry.name, &entry);
+    std::sort(parsed.begin(), parsed.end(),
+              [](const Parsed& a, const Parsed& b) { return a.id < b.id; });
+    std::size_t length = 0;
+    for (const Parsed& entry : parsed) {
+        length += entry.id.size() + entry.name.size() + entry.icon.size() +
+                  entry.startupWMClass.size() + entry.executable.size();
     }
-    return loaded;
+    // Reserved whole, the block never moves: the views taken into it stay valid.
+    texts_.reserve(length);
+    const auto keep = [this](const std::string& text) {
+        const std::size_t at = texts_.size();
+        texts_.insert(texts_.end(), text.begin(), text.end());
+        return std::string_view(texts_.data() + at, text.size());
+    };
+    entries_.reserve(parsed.size());
+    for (const Parsed& entry : parsed) {
+        entries_.push_back({keep(entry.id), keep(entry.name), keep(entry.icon),
+                            keep(entry.startupWMClass), keep(entry.executable)});
+    }
+    byName_.resize(entries_.size());
+    for (std::uint32_t i = 0; i < byName_.size(); ++i) {
+        byName_[i] = i;
+    }
+    std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return entries_[a].name < entries_[b].name;
+    });
 }
 
 std::optional<std::string> DesktopEntries::applicationName(std::string_view wmInstance,
@@ -136,8 +172,13 @@ std::optional<std::string> DesktopEntries::applicationName(std::string_view wmIn
 }
 
 const DesktopEntry* DesktopEntries::entryNamed(std::string_view name) const {
-    const auto found = byName_.find(name);
-    return found != byName_.end() ? found->second : nullptr;
+    const auto found = std::lower_bound(
+        byName_.begin(), byName_.end(), name,
+        [this](std::uint32_t at, std::string_view wanted) { return entries_[at].name < wanted; });
+    if (found == byName_.end() || entries_[*found].name != name) {
+        return nullptr;
+    }
+    return &entries_[*found];
 }
 
 }  // namespace wl::desktop::xdg

@@ -1,20 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace wl::desktop::xdg {
 
-// One installed application that should show on this desktop.
+// One installed application that should show on this desktop. Its texts are held by the
+// DesktopEntries it comes from, and valid as long as those are.
 struct DesktopEntry {
-    std::string id;              // desktop-file id, e.g. "org.gnome.gedit" (no ".desktop")
-    std::string name;            // localized Name for the current locale
-    std::string icon;            // Icon key: a theme icon name or an absolute path; may be empty
-    std::string startupWMClass;  // may be empty
-    std::string executable;      // basename of the program Exec starts; may be empty
+    std::string_view id;    // desktop-file id, e.g. "org.gnome.gedit" (no ".desktop")
+    std::string_view name;  // localized Name for the current locale
+    std::string_view icon;  // Icon key: a theme icon name or an absolute path; may be empty
+    std::string_view startupWMClass;  // may be empty
+    std::string_view executable;      // basename of the program Exec starts; may be empty
 
     bool operator==(const DesktopEntry&) const = default;
 };
@@ -29,10 +30,13 @@ struct DesktopEntry {
 //
 // GIO reads the environment's directories and desktops once per process and follows changes to
 // the directories itself.
+//
+// Kept for the whole run, so held compactly: all texts in one block, made once GIO's parsing has
+// freed what it used, and the names' index as positions sorted by name.
 class DesktopEntries {
 public:
     DesktopEntries() = default;
-    // Not copied: the index points into its own entries.
+    // Not copied: the entries point into their own texts.
     DesktopEntries(const DesktopEntries&) = delete;
     DesktopEntries& operator=(const DesktopEntries&) = delete;
     DesktopEntries(DesktopEntries&&) = default;
@@ -58,10 +62,17 @@ public:
 
     bool operator==(const DesktopEntries& other) const { return entries_ == other.entries_; }
 
+    // An entry as it is read, before its texts move into the block the entries share.
+    struct Parsed;
+
 private:
+    explicit DesktopEntries(std::vector<Parsed> parsed);
+
+    std::vector<char> texts_;  // never resized once the entries point into it
     std::vector<DesktopEntry> entries_;
-    // The first entry under each name: a menu build asks for every entry's icon by name.
-    std::unordered_map<std::string_view, const DesktopEntry*> byName_;
+    // Positions in entries_ by name, the first entry (in id order) first among equal names: a menu
+    // build asks for every entry's icon by name.
+    std::vector<std::uint32_t> byName_;
 };
 
 }  // namespace wl::desktop::xdg

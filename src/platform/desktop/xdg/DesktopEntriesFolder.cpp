@@ -24,7 +24,7 @@ std::optional<std::vector<std::string>> DesktopEntriesFolder::contentsOfApplicat
     std::vector<std::string> contents;
     contents.reserve(listed_->entries().size());
     for (const DesktopEntry& entry : listed_->entries()) {
-        contents.push_back(entry.name + ".app");
+        contents.push_back(std::string(entry.name) + ".app");
     }
     return contents;
 }

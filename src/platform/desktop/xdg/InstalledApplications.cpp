@@ -106,7 +106,7 @@ std::optional<std::string> InstalledApplications::iconKeyOf(std::string_view nam
     if (entry == nullptr || entry->icon.empty()) {
         return std::nullopt;
     }
-    return entry->icon;
+    return std::string(entry->icon);
 }
 
 bool InstalledApplications::anyApplicationsDirectory() const {

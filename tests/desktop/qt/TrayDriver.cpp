@@ -279,6 +279,12 @@ bool TrayDriver::waitForPixelsToChange(xcb_window_t window,
     return changed;
 }
 
+void TrayDriver::movePointer(int x, int y) {
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    sync();
+}
+
 void TrayDriver::click(int x, int y, std::uint8_t button) {
     xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
                         static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
@@ -290,9 +296,7 @@ void TrayDriver::click(int x, int y, std::uint8_t button) {
 
 void TrayDriver::parkPointer() {
     const auto screen = rootGeometry(root_);
-    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, 0,
-                        static_cast<std::int16_t>(screen ? screen->height - 1 : 0), 0);
-    sync();
+    movePointer(0, screen ? screen->height - 1 : 0);
 }
 
 xcb_keycode_t TrayDriver::keycodeFor(std::uint32_t keysym) {

@@ -84,7 +84,9 @@ public:
                                const Deadline& deadline = Deadline());
 
     // XTEST input; each returns after a round trip, so the server has processed it.
+    // A click moves the pointer to where it clicks, with no time between.
     void click(int x, int y, std::uint8_t button);
+    void movePointer(int x, int y);
     // Moves the pointer to the bottom-left corner of the screen.
     void parkPointer();
     // Presses and releases the key, holding down `modifier` (a keysym such as kKeyControl) if

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <chrono>
 
 #include "platform/desktop/qt/QtImage.h"
 #include "platform/desktop/qt/QtMenuRenderer.h"
@@ -54,6 +55,11 @@ bool QtStatusItem::menuPrepared() const {
 
 namespace {
 
+// How long after the menu is first drawn its submenus start being prepared: meanwhile the X server
+// and the compositor put the menu on screen, which the preparation's steps would slow down on a
+// busy machine. A user needs several hundred milliseconds more to reach a submenu's item.
+constexpr std::chrono::milliseconds kSubmenusAfterDrawn(50);
+
 QMenu* submenuTitled(QMenu& menu, const QString& title) {
     for (QAction* action : menu.actions()) {
         if (action->menu() != nullptr && action->menu()->title() == title) {
@@ -76,10 +82,9 @@ bool QtStatusItem::submenuPrepared(const QString& title) const {
 }
 
 bool QtStatusItem::eventFilter(QObject* watched, QEvent* event) {
-    // Started once the menu is drawn, so that its first picture does not wait for a step.
     if (watched == menu_.get() && event->type() == QEvent::Paint && submenusDue_) {
         submenusDue_ = false;
-        QTimer::singleShot(0, this, [this] { prepareSubmenus(); });
+        QTimer::singleShot(kSubmenusAfterDrawn, this, [this] { prepareSubmenus(); });
     }
     return false;
 }

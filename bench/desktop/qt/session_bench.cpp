@@ -366,14 +366,13 @@ private:
         const double cpuBefore = processCpuMilliseconds(pid);
         const auto start = Clock::now();
         tray_.typeKey(kKeyRight);
-        const Deadline deadline;
-        while (tray_.openMenu(pid) == menu) {
-            if (deadline.passed()) {
-                throw std::runtime_error("the submenu did not open");
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Woken by the submenu's window being mapped: looking for it over and over would take
+        // the processor from the program measured.
+        const auto submenu = tray_.waitForMenuAbove(pid, *menu);
+        if (!submenu) {
+            throw std::runtime_error("the submenu did not open");
         }
-        if (!waitForDrawn(x_, *tray_.openMenu(pid))) {
+        if (!waitForDrawn(x_, *submenu)) {
             throw std::runtime_error("the submenu was not drawn");
         }
         const double elapsed = millisecondsSince(start);

@@ -39,17 +39,21 @@ TrayIconHost::TrayIconHost() : tray_(std::make_unique<QSystemTrayIcon>()) {
 }
 
 TrayIconHost::~TrayIconHost() {
-    if (approached_) {
-        QCoreApplication::instance()->removeEventFilter(this);
+    if (QCoreApplication* application = QCoreApplication::instance(); approached_ && application) {
+        application->removeEventFilter(this);
     }
     tray_->hide();
 }
 
 void TrayIconHost::onApproached(std::function<void()> approached) {
-    if (!approached_ && approached) {
-        QCoreApplication::instance()->installEventFilter(this);
-    } else if (approached_ && !approached) {
-        QCoreApplication::instance()->removeEventFilter(this);
+    // The icon's widget comes and goes with the tray host; the application sees its events all
+    // along.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        if (!approached_ && approached) {
+            application->installEventFilter(this);
+        } else if (approached_ && !approached) {
+            application->removeEventFilter(this);
+        }
     }
     approached_ = std::move(approached);
 }

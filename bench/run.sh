@@ -6,7 +6,10 @@
 # 60, the default) sets the idle window.
 # BASELINE_REF (a commit, such as main) also builds that commit's wickerlane (in $build-baseline)
 # and then takes the menu figures with 1,000 applications for both side by side (about four minutes
-# more). MENUS_ONLY=1 runs only that comparison.
+# more). MENUS_ONLY=1 runs only that comparison; FIRST_OPENINGS=N (with BASELINE_REF) then also
+# compares the menus' first openings in N fresh pairs of processes, with the pointer resting on the
+# icon and without. WICKERLANE_APPROACH_MS (150) is how long the pointer rests on the icon before a
+# click and the menu shows before the key into its submenu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,6 +42,11 @@ section() {
 if [ -n "${MENUS_ONLY:-}" ]; then
   section "The menu with 1,000 applications, this build beside $BASELINE_REF"
   WICKERLANE_BASELINE=$baseline "$build/wickerlane-session-bench" "$idle" menus
+  if [ -n "${FIRST_OPENINGS:-}" ]; then
+    section "The menus' first openings with 1,000 applications, this build beside $BASELINE_REF"
+    WICKERLANE_BASELINE=$baseline "$build/wickerlane-session-bench" "$idle" first-openings \
+      "$FIRST_OPENINGS"
+  fi
   exit 0
 fi
 

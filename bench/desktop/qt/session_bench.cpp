@@ -5,7 +5,11 @@
 //    waits for the menu;
 //  - the status menu: click on the icon until the menu is drawn, and the "Blacklisted Apps"
 //    submenu from the key that opens it until drawn; the first time, again without a rebuild, and
-//    after rebuilds (the switch turned);
+//    after rebuilds (the switch turned). As a user's hand does, the pointer comes from the corner
+//    of the screen onto the icon and rests there before the click, and the menu is shown for as
+//    long before the key into the submenu: WICKERLANE_APPROACH_MS, 150 unless set (a hand needs at
+//    least about 100 ms from entering an icon to clicking it); 0 clicks as the pointer arrives
+//    and opens the submenu at once, the worst case;
 //  - idle, beside a minimal Qt 6 tray application on the same desktop over the same window of at
 //    least 60 s: wakeups (context switches of every thread), threads that started or ended, and
 //    proportional (PSS) beside resident (RSS) memory.
@@ -14,7 +18,8 @@
 // With WICKERLANE_BASELINE naming another build's wickerlane, the menu figures with 1,000
 // applications are then taken side by side: both programs on desktops of their own at the same
 // time, their rounds alternating, each figure summed up as min / median / max per program. The
-// argument "menus" in place of the numbers runs only that comparison.
+// argument "menus" in place of the numbers runs only that comparison; "first-openings N" compares
+// only the first openings, in N fresh pairs of processes for each approach, rested and not.
 #include <xcb/xcb.h>
 
 #include <QColor>
@@ -31,6 +36,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TrayDriver.h"
@@ -219,7 +225,9 @@ public:
         }
         report(entries_, "start-up: launch to icon docked", millisecondsSince(start), "ms");
         // A click at once, while the start-up may still be busy.
+        const auto rest = std::exchange(approach_, std::chrono::milliseconds(0));
         report(entries_, "start-up: click at docking to menu drawn", openMenu(), "ms");
+        approach_ = rest;
         closeMenus();
         if (!desktop_.waitForObservation("Sentinel")) {
             throw std::runtime_error("Wickerlane did not start tracking");
@@ -239,6 +247,17 @@ public:
             throw std::runtime_error("Wickerlane did not start");
         }
         desktop_.barrier();
+    }
+
+    // How long the pointer rests on the icon before the click, and the menu shows before the key
+    // into its submenu.
+    void setApproach(std::chrono::milliseconds approach) { approach_ = approach; }
+
+    // The first opening of the menu and of its submenu, and nothing else.
+    void firstOpenings(const std::string& figureSuffix) {
+        reportMenu("menu: click to menu drawn, first open" + figureSuffix, openMenu());
+        reportMenu("menu: submenu key to drawn, first open" + figureSuffix, openSubmenu());
+        closeMenus();
     }
 
     // The first round opens the menus for the first time; later rounds open them again.
@@ -314,6 +333,12 @@ private:
         const pid_t pid = desktop_.wickerlane().pid();
         // Two clicks within the double-click time are a double click, which opens nothing.
         std::this_thread::sleep_until(lastClick_ + std::chrono::milliseconds(600));
+        // The pointer comes onto the icon from elsewhere, and rests before it clicks.
+        tray_.parkPointer();
+        if (approach_.count() > 0) {
+            tray_.movePointer(rect->centerX(), rect->centerY());
+            std::this_thread::sleep_for(approach_);
+        }
         const double cpuBefore = processCpuMilliseconds(pid);
         const auto start = Clock::now();
         tray_.click(rect->centerX(), rect->centerY(), 1);
@@ -334,19 +359,20 @@ private:
     double openSubmenu() {
         const pid_t pid = desktop_.wickerlane().pid();
         const auto menu = tray_.openMenu(pid);
+        // The time a user takes to reach the item after the menu appeared.
+        std::this_thread::sleep_for(approach_);
         tray_.typeKey(kKeyDown);
         tray_.typeKey(kKeyDown);
         const double cpuBefore = processCpuMilliseconds(pid);
         const auto start = Clock::now();
         tray_.typeKey(kKeyRight);
-        const Deadline deadline;
-        while (tray_.openMenu(pid) == menu) {
-            if (deadline.passed()) {
-                throw std::runtime_error("the submenu did not open");
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Woken by the submenu's window being mapped: looking for it over and over would take
+        // the processor from the program measured.
+        const auto submenu = tray_.waitForMenuAbove(pid, *menu);
+        if (!submenu) {
+            throw std::runtime_error("the submenu did not open");
         }
-        if (!waitForDrawn(x_, *tray_.openMenu(pid))) {
+        if (!waitForDrawn(x_, *submenu)) {
             throw std::runtime_error("the submenu was not drawn");
         }
         const double elapsed = millisecondsSince(start);
@@ -391,6 +417,7 @@ private:
     FixtureClient sentinel_;
     std::optional<xcb_window_t> icon_;
     Clock::time_point lastClick_;
+    std::chrono::milliseconds approach_{0};
     double lastCpu_ = 0;
     xcb_connection_t* x_;  // left open until the desktop goes
 };
@@ -398,19 +425,7 @@ private:
 // The menu figures of this build and of `baseline` with `entries` applications, and of this build
 // without any, side by side: all run at once, on desktops of their own, and take turns, so that
 // all meet the same load.
-void menusSideBySide(const std::string& baseline, int entries) {
-    menuFigures.clear();
-    Session current(entries, WICKERLANE_EXECUTABLE, " [this build]");
-    Session before(entries, baseline, " [baseline]");
-    Session empty(0, WICKERLANE_EXECUTABLE, " [this build]");
-    current.start();
-    before.start();
-    empty.start();
-    for (int round = 0; round < 3; ++round) {
-        current.menus(1 + 3 * round);
-        before.menus(1 + 3 * round);
-        empty.menus(1 + 3 * round);
-    }
+void printSideBySide() {
     std::printf("\nside by side: min / median / max over the rounds (samples)\n");
     for (auto& [figure, values] : menuFigures) {
         std::sort(values.begin(), values.end());
@@ -418,6 +433,45 @@ void menusSideBySide(const std::string& baseline, int entries) {
                     values[values.size() / 2], values.back(), values.size());
     }
     std::fflush(stdout);
+}
+
+void menusSideBySide(const std::string& baseline, int entries, std::chrono::milliseconds approach) {
+    menuFigures.clear();
+    Session current(entries, WICKERLANE_EXECUTABLE, " [this build]");
+    Session before(entries, baseline, " [baseline]");
+    Session empty(0, WICKERLANE_EXECUTABLE, " [this build]");
+    for (Session* session : {&current, &before, &empty}) {
+        session->setApproach(approach);
+        session->start();
+    }
+    for (int round = 0; round < 3; ++round) {
+        current.menus(1 + 3 * round);
+        before.menus(1 + 3 * round);
+        empty.menus(1 + 3 * round);
+    }
+    printSideBySide();
+}
+
+// The first openings of this build and of `baseline`, `pairs` times each in fresh processes,
+// started and opened in turn so that both meet the same load; with the pointer resting for
+// `approach` and without.
+void firstOpeningsSideBySide(const std::string& baseline, int entries, int pairs,
+                             std::chrono::milliseconds approach) {
+    menuFigures.clear();
+    for (const auto rest : {approach, std::chrono::milliseconds(0)}) {
+        const std::string suffix = ", pointer rests " + std::to_string(rest.count()) + " ms";
+        for (int pair = 0; pair < pairs; ++pair) {
+            Session current(entries, WICKERLANE_EXECUTABLE, " [this build]");
+            Session before(entries, baseline, " [baseline]");
+            for (Session* session : {&current, &before}) {
+                session->setApproach(rest);
+                session->start();
+            }
+            current.firstOpenings(suffix);
+            before.firstOpenings(suffix);
+        }
+    }
+    printSideBySide();
 }
 
 }  // namespace
@@ -429,6 +483,19 @@ int main(int argc, char** argv) {
     const int idleSeconds = argc > 1 ? std::stoi(argv[1]) : 60;
     // The numbers of installed applications to measure with, 0 and 1,000 unless named.
     const bool menusOnly = argc > 2 && std::string(argv[2]) == "menus";
+    const bool firstOpeningsOnly = argc > 2 && std::string(argv[2]) == "first-openings";
+    const char* approachVariable = std::getenv("WICKERLANE_APPROACH_MS");
+    const std::chrono::milliseconds approach(
+        approachVariable && *approachVariable ? std::stoi(approachVariable) : 150);
+    const char* baseline = std::getenv("WICKERLANE_BASELINE");
+    if (firstOpeningsOnly) {
+        if (!baseline || !*baseline) {
+            std::fprintf(stderr, "first-openings needs WICKERLANE_BASELINE\n");
+            return 2;
+        }
+        firstOpeningsSideBySide(baseline, 1000, argc > 3 ? std::stoi(argv[3]) : 3, approach);
+        return 0;
+    }
     std::vector<int> counts;
     for (int i = 2; i < argc && !menusOnly; ++i) {
         counts.push_back(std::stoi(argv[i]));
@@ -439,12 +506,13 @@ int main(int argc, char** argv) {
     std::printf("entries  figure%*s value\n", 40, "");
     for (const int entries : counts) {
         Session session(entries);
+        session.setApproach(approach);
         session.startUp();
         session.menus();
         session.idle(idleSeconds);
     }
-    if (const char* baseline = std::getenv("WICKERLANE_BASELINE"); baseline && *baseline) {
-        menusSideBySide(baseline, 1000);
+    if (baseline && *baseline) {
+        menusSideBySide(baseline, 1000, approach);
     }
     return 0;
 }

@@ -6,10 +6,12 @@
 #include <xcb/damage.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace wl::test {
@@ -230,6 +232,43 @@ std::optional<xcb_window_t> TrayDriver::waitForMenuAbove(pid_t pid, xcb_window_t
     return above && *above != menu ? above : std::nullopt;
 }
 
+std::vector<xcb_window_t> TrayDriver::topLevelWindows() {
+    return childrenOf(root_);
+}
+
+std::optional<xcb_window_t> TrayDriver::waitForHiddenPopup(pid_t pid,
+                                                           const std::vector<xcb_window_t>& before,
+                                                           const Deadline& deadline) {
+    const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t tooltip = atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+    std::set<xcb_window_t> watched(before.begin(), before.end());
+    std::optional<xcb_window_t> found;
+    waitUntil(
+        [&] {
+            for (const xcb_window_t window : childrenOf(root_)) {
+                if (watched.insert(window).second) {
+                    // Its properties may come after its creation: their arrival wakes the wait.
+                    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+                }
+                if (std::find(before.begin(), before.end(), window) != before.end()) {
+                    continue;
+                }
+                bool overrideRedirect = false;
+                const auto types = atomsOf(window, type);
+                if (pidOf(window) == static_cast<std::uint32_t>(pid) &&
+                    !isViewable(window, &overrideRedirect) && overrideRedirect &&
+                    std::find(types.begin(), types.end(), tooltip) == types.end()) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        deadline);
+    return found;
+}
+
 std::optional<WindowRect> TrayDriver::rootGeometry(xcb_window_t window) {
     auto geometry =
         owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
@@ -279,6 +318,12 @@ bool TrayDriver::waitForPixelsToChange(xcb_window_t window,
     return changed;
 }
 
+void TrayDriver::movePointer(int x, int y) {
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    sync();
+}
+
 void TrayDriver::click(int x, int y, std::uint8_t button) {
     xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
                         static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
@@ -290,9 +335,7 @@ void TrayDriver::click(int x, int y, std::uint8_t button) {
 
 void TrayDriver::parkPointer() {
     const auto screen = rootGeometry(root_);
-    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, 0,
-                        static_cast<std::int16_t>(screen ? screen->height - 1 : 0), 0);
-    sync();
+    movePointer(0, screen ? screen->height - 1 : 0);
 }
 
 xcb_keycode_t TrayDriver::keycodeFor(std::uint32_t keysym) {

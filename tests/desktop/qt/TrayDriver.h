@@ -76,6 +76,14 @@ public:
     std::optional<xcb_window_t> waitForMenuAbove(pid_t pid, xcb_window_t menu,
                                                  const Deadline& deadline = Deadline());
 
+    // The top-level windows now, bottom to top.
+    std::vector<xcb_window_t> topLevelWindows();
+    // Until process `pid` has made a popup window (override-redirect, not a tooltip) that is not
+    // among `before` and not shown: a menu prepared ahead of its opening. That window.
+    std::optional<xcb_window_t> waitForHiddenPopup(pid_t pid,
+                                                   const std::vector<xcb_window_t>& before,
+                                                   const Deadline& deadline = Deadline());
+
     std::optional<WindowRect> rootGeometry(xcb_window_t window);
     // The window's pixels as the server holds them (0x00RRGGBB).
     std::vector<std::uint32_t> pixels(xcb_window_t window);
@@ -84,7 +92,9 @@ public:
                                const Deadline& deadline = Deadline());
 
     // XTEST input; each returns after a round trip, so the server has processed it.
+    // A click moves the pointer to where it clicks, with no time between.
     void click(int x, int y, std::uint8_t button);
+    void movePointer(int x, int y);
     // Moves the pointer to the bottom-left corner of the screen.
     void parkPointer();
     // Presses and releases the key, holding down `modifier` (a keysym such as kKeyControl) if

@@ -103,6 +103,29 @@ TEST_F(TrayEndToEnd, IconAppearsWhenTheTrayComesLaterAndBothButtonsOpenTheMenu) 
     closeMenus();
 }
 
+// The pointer coming onto the icon prepares the menu: its window is made but not shown, and the
+// click that follows shows that very window.
+TEST_F(TrayEndToEnd, ThePointerOnTheIconPreparesTheMenuThatTheClickShows) {
+    // The tray host first: Qt then docks its icon once and keeps the window the pointer enters.
+    startTrayHost();
+    desktop_.startWickerlane();
+    const auto found = tray_.waitForEmbeddedIcon(wickerlanePid());
+    ASSERT_TRUE(found);
+    icon_ = *found;
+    tray_.parkPointer();
+    const std::vector<xcb_window_t> before = tray_.topLevelWindows();
+
+    const auto icon = tray_.rootGeometry(icon_);
+    ASSERT_TRUE(icon);
+    tray_.movePointer(icon->centerX(), icon->centerY());
+    const auto prepared = tray_.waitForHiddenPopup(wickerlanePid(), before);
+    ASSERT_TRUE(prepared) << "nothing was prepared while the pointer rested on the icon";
+
+    clickIcon(kLeftButton);
+    EXPECT_EQ(tray_.openMenu(wickerlanePid()), prepared);
+    closeMenus();
+}
+
 TEST_F(TrayEndToEnd, SwitchingEnableAppOffIsSavedAndChangesTheIcon) {
     // Stored off: the permission watch switches it on once it finds the desktop usable, and then
     // ends, so nothing but the menu changes the switch afterwards.

@@ -38,6 +38,11 @@ void ShellStatusIconHost::onClicked(std::function<void(QPoint)> clicked) {
         });
 }
 
+void ShellStatusIconHost::onApproached(std::function<void()> approached) {
+    approached_ = approached ? desktop_.onStatusIconApproached(std::move(approached))
+                             : platform::Subscription();
+}
+
 QPoint ShellStatusIconHost::menuPosition() const {
     return lastMenuPosition_.value_or(QCursor::pos());
 }

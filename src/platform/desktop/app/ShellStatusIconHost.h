@@ -16,12 +16,14 @@ public:
 
     void setIcon(const QIcon& icon) override;
     void onClicked(std::function<void(QPoint)> clicked) override;
+    void onApproached(std::function<void()> approached) override;
     // Below the icon where it was last pressed; the Shell tells where only then.
     QPoint menuPosition() const override;
 
 private:
     wayland::WaylandDesktop& desktop_;
     platform::Subscription pressed_;
+    platform::Subscription approached_;
     std::optional<QPoint> lastMenuPosition_;
 };
 

@@ -1,7 +1,12 @@
 #include "platform/desktop/qt/QtStatusBar.h"
 
+#include <QEvent>
+#include <QTimer>
+#include <chrono>
+
 #include "platform/desktop/qt/QtImage.h"
 #include "platform/desktop/qt/QtMenuRenderer.h"
+#include "platform/desktop/qt/RenderedMenu.h"
 #include "platform/desktop/qt/TrayIconHost.h"
 
 namespace wl::desktop::qt {
@@ -21,13 +26,86 @@ void QtStatusButton::setImage(platform::ImageRef image) {
 QtStatusItem::QtStatusItem() : QtStatusItem(std::make_unique<TrayIconHost>()) {}
 
 QtStatusItem::QtStatusItem(std::unique_ptr<StatusIconHost> host)
-    : host_(std::move(host)), menu_(std::make_unique<QMenu>()), button_(*host_) {
+    : host_(std::move(host)),
+      menu_(std::make_unique<QMenu>()),
+      button_(*host_),
+      preparation_(new MenuPreparation(*menu_, [this] { return model_; })) {
     menu_->setTitle(QStringLiteral("Wickerlane"));
-    connect(menu_.get(), &QMenu::aboutToShow, this, [this] { renderMenu(*menu_, model_); });
+    connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
+        renderMenu(*menu_, model_);
+        submenusDue_ = true;
+    });
+    menu_->installEventFilter(this);
     host_->onClicked([this](QPoint globalPosition) { clicked(globalPosition); });
+    host_->onApproached([this] { approached(); });
 }
 
-QtStatusItem::~QtStatusItem() = default;
+QtStatusItem::~QtStatusItem() {
+    host_->onApproached(nullptr);
+    menu_->removeEventFilter(this);
+}
+
+void QtStatusItem::approached() {
+    preparation_->start();
+}
+
+bool QtStatusItem::menuPrepared() const {
+    return preparation_->isDone();
+}
+
+namespace {
+
+// How long after the menu is first drawn its submenus start being prepared: meanwhile the X server
+// and the compositor put the menu on screen, which the preparation's steps would slow down on a
+// busy machine. A user needs several hundred milliseconds more to reach a submenu's item.
+constexpr std::chrono::milliseconds kSubmenusAfterDrawn(50);
+
+QMenu* submenuTitled(QMenu& menu, const QString& title) {
+    for (QAction* action : menu.actions()) {
+        if (action->menu() != nullptr && action->menu()->title() == title) {
+            return action->menu();
+        }
+    }
+    return nullptr;
+}
+
+MenuPreparation* preparationOf(QMenu& submenu) {
+    return submenu.findChild<MenuPreparation*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+bool QtStatusItem::submenuPrepared(const QString& title) const {
+    QMenu* submenu = submenuTitled(*menu_, title);
+    MenuPreparation* preparation = submenu != nullptr ? preparationOf(*submenu) : nullptr;
+    return preparation != nullptr && preparation->isDone();
+}
+
+bool QtStatusItem::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menu_.get() && event->type() == QEvent::Paint && submenusDue_) {
+        submenusDue_ = false;
+        QTimer::singleShot(kSubmenusAfterDrawn, this, [this] { prepareSubmenus(); });
+    }
+    return false;
+}
+
+void QtStatusItem::prepareSubmenus() {
+    if (!menu_->isVisible()) {
+        return;
+    }
+    for (QAction* action : menu_->actions()) {
+        QMenu* submenu = action->menu();
+        if (submenu == nullptr) {
+            continue;
+        }
+        MenuPreparation* preparation = preparationOf(*submenu);
+        if (preparation == nullptr) {
+            preparation = new MenuPreparation(
+                *submenu, [submenu] { return RenderedMenu::of(*submenu).model(); });
+        }
+        preparation->start();
+    }
+}
 
 void QtStatusItem::clicked(const QPoint& globalPosition) {
     if (menu_->isVisible()) {

@@ -54,6 +54,14 @@ void SwitchList::refresh() {
     viewport()->update();
 }
 
+int SwitchList::rowsShownFromTheTop() const {
+    if (rows_->rowCount() == 0) {
+        return 0;
+    }
+    const int rowHeight = std::max(1, sizeHintForIndex(rows_->index(0, 0)).height());
+    return std::min(rows_->rowCount(), (height() + rowHeight - 1) / rowHeight);
+}
+
 QRect SwitchList::rowRect(int row) const {
     const QRect rect = visualRect(rows_->index(row, 0));
     return rect.intersects(viewport()->rect()) ? rect.translated(viewport()->pos()) : QRect();

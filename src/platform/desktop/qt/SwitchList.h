@@ -29,6 +29,8 @@ public:
     void refresh();
 
     const SwitchListModel& rows() const { return *rows_; }
+    // How many rows show, whole or in part, when the list is scrolled to the top.
+    int rowsShownFromTheTop() const;
     // Where the row `row` is drawn, in the list's coordinates; empty when it is scrolled out.
     QRect rowRect(int row) const;
 

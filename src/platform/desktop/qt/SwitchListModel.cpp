@@ -21,6 +21,9 @@ ui::Switch* firstSwitch(const ui::View& row) {
 }  // namespace
 
 void SwitchListModel::setRows(std::vector<std::shared_ptr<ui::MenuItem>> items) {
+    if (items == items_) {
+        return;
+    }
     beginResetModel();
     items_ = std::move(items);
     endResetModel();

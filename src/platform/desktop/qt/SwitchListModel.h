@@ -18,7 +18,8 @@ class SwitchListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // Shows `items` from now on; every item must have a view.
+    // Shows `items` from now on; every item must have a view. The items shown already change
+    // nothing (a menu prepared before it opens is handed its rows again when it does).
     void setRows(std::vector<std::shared_ptr<platform::ui::MenuItem>> items);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

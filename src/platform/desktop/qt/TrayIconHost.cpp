@@ -1,11 +1,17 @@
 #include "platform/desktop/qt/TrayIconHost.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QPixmap>
 
 namespace wl::desktop::qt {
 
 namespace {
+
+// The widget Qt shows a tray icon with when it embeds it in an XEMBED tray. It comes and goes
+// with the tray host, so it is recognised by its class rather than held.
+constexpr const char* kEmbeddedIconClass = "QSystemTrayIconSys";
 
 // A fully transparent picture: Qt refuses to show a tray icon without one.
 QIcon emptyPicture() {
@@ -33,7 +39,31 @@ TrayIconHost::TrayIconHost() : tray_(std::make_unique<QSystemTrayIcon>()) {
 }
 
 TrayIconHost::~TrayIconHost() {
+    if (QCoreApplication* application = QCoreApplication::instance(); approached_ && application) {
+        application->removeEventFilter(this);
+    }
     tray_->hide();
+}
+
+void TrayIconHost::onApproached(std::function<void()> approached) {
+    // The icon's widget comes and goes with the tray host; the application sees its events all
+    // along.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        if (!approached_ && approached) {
+            application->installEventFilter(this);
+        } else if (approached_ && !approached) {
+            application->removeEventFilter(this);
+        }
+    }
+    approached_ = std::move(approached);
+}
+
+bool TrayIconHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter && watched->isWidgetType() &&
+        watched->inherits(kEmbeddedIconClass) && approached_) {
+        approached_();
+    }
+    return false;
 }
 
 QPoint TrayIconHost::menuPosition() const {

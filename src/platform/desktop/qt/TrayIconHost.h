@@ -18,11 +18,18 @@ public:
 
     void setIcon(const QIcon& icon) override;
     void onClicked(std::function<void(QPoint)> clicked) override { clicked_ = std::move(clicked); }
+    // Told when the icon is embedded in an XEMBED tray, whose icon is a window of ours that the
+    // pointer enters; a tray host that draws the icon itself (StatusNotifierItem) tells nothing.
+    void onApproached(std::function<void()> approached) override;
     QPoint menuPosition() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::function<void(QPoint)> clicked_;
+    std::function<void()> approached_;
 };
 
 }  // namespace wl::desktop::qt

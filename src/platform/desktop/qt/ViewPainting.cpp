@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/desktop/qt/QtImage.h"
+#include "platform/desktop/qt/QtViewRenderer.h"
 
 namespace wl::desktop::qt {
 
@@ -31,6 +32,14 @@ QRectF scaledPlacement(QSizeF source, const QRectF& bounds, ui::ImageScaling sca
     }
     return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,
                   size.width(), size.height());
+}
+
+// The picture an image shows in a frame of `size`: asked for at the frame's size, the icon may
+// answer with a smaller picture, which the scaling rule may then enlarge. Painting and preparing
+// ask alike, so that what is prepared is what painting finds in the icon's cache.
+QPixmap pictureFor(const ui::ImageView& view, QSize size, qreal devicePixelRatio) {
+    const QIcon icon = iconOf(view.image);
+    return icon.isNull() ? QPixmap() : icon.pixmap(size, devicePixelRatio);
 }
 
 }  // namespace
@@ -75,13 +84,7 @@ void paintSwitch(QPainter& painter, const QRectF& bounds, const QPalette& palett
 
 void paintImage(QPainter& painter, const QRectF& bounds, const ui::ImageView& view,
                 qreal devicePixelRatio) {
-    const QIcon icon = iconOf(view.image);
-    if (icon.isNull()) {
-        return;
-    }
-    // Ask for the frame's size; the icon may answer with a smaller picture, which the scaling rule
-    // may then enlarge.
-    const QPixmap pixmap = icon.pixmap(bounds.size().toSize(), devicePixelRatio);
+    const QPixmap pixmap = pictureFor(view, bounds.size().toSize(), devicePixelRatio);
     if (pixmap.isNull()) {
         return;
     }
@@ -90,6 +93,19 @@ void paintImage(QPainter& painter, const QRectF& bounds, const ui::ImageView& vi
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
     painter.restore();
+}
+
+void preparePictures(const ui::View& view, qreal devicePixelRatio) {
+    const double height = view.frame().size.height;
+    for (const auto& subview : view.subviews()) {
+        if (!subview) {
+            continue;
+        }
+        if (const auto* image = dynamic_cast<const ui::ImageView*>(subview.get())) {
+            pictureFor(*image, qtGeometry(subview->frame(), height).size(), devicePixelRatio);
+        }
+        preparePictures(*subview, devicePixelRatio);
+    }
 }
 
 }  // namespace wl::desktop::qt

@@ -20,4 +20,9 @@ void paintSwitch(QPainter& painter, const QRectF& bounds, const QPalette& palett
 void paintImage(QPainter& painter, const QRectF& bounds, const platform::ui::ImageView& view,
                 qreal devicePixelRatio);
 
+// Looks up and decodes the pictures of `view`'s images (and its subviews') at the sizes its frames
+// draw them, for a screen of `devicePixelRatio`, as painting the view would: painting it later
+// finds them ready in the icons' caches.
+void preparePictures(const platform::ui::View& view, qreal devicePixelRatio);
+
 }  // namespace wl::desktop::qt

@@ -29,6 +29,8 @@ public:
     // Wickerlane's icon in the top bar was pressed: its menu belongs with its top-left corner at
     // `menuOrigin` (desktop coordinates, top-left origin).
     virtual void statusIconActivated(platform::Point menuOrigin) = 0;
+    // The pointer came onto Wickerlane's icon in the top bar (a press may follow).
+    virtual void statusIconApproached() = 0;
 };
 
 }  // namespace wl::desktop::wayland

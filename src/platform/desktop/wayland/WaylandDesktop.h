@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HandlerList.h"
 #include "platform/Output.h"
 #include "platform/Subscription.h"
 #include "platform/desktop/DesktopRunLoop.h"
@@ -59,6 +60,10 @@ public:
     // Calls `pressed` with the top-left corner for Wickerlane's menu (desktop coordinates,
     // top-left origin) whenever its icon in the top bar is pressed, until the subscription ends.
     platform::Subscription onStatusIconPressed(std::function<void(platform::Point)> pressed);
+    // Calls `approached` whenever the pointer comes onto the icon, until the subscription ends.
+    platform::Subscription onStatusIconApproached(std::function<void()> approached) {
+        return statusIconApproached_.add(std::move(approached));
+    }
 
     void connected(const ShellSnapshot& snapshot) override;
     void disconnected() override;
@@ -69,6 +74,7 @@ public:
     void leftPressed(const LeftPress& press) override;
     void leftReleased(const LeftRelease& release) override;
     void statusIconActivated(platform::Point menuOrigin) override;
+    void statusIconApproached() override { statusIconApproached_.callAll(); }
 
 private:
     void windowShown(const ShellWindow& window);
@@ -91,6 +97,7 @@ private:
     std::shared_ptr<std::function<void(platform::Point)>> statusIconPressed_ =
         std::make_shared<std::function<void(platform::Point)>>();
     std::function<void()> pressedElsewhere_;
+    platform::HandlerList<> statusIconApproached_;
     // Last: it calls back into everything above.
     std::unique_ptr<WindowWatcherClient> client_;
 };

@@ -254,6 +254,8 @@ void WindowWatcherClient::dispatch(const gchar* signal, GVariant* parameters) {
         if (const auto origin = menuOriginFrom(parameters)) {
             events_.statusIconActivated(*origin);
         }
+    } else if (is("StatusIconApproached")) {
+        events_.statusIconApproached();
     }
 }
 

@@ -81,8 +81,9 @@ var WindowWatcher = class WindowWatcher {
         if (this._statusIconOwner !== sender)
             this._removeStatusIcon();
         this._statusIconOwner = sender;
-        this._statusIcon ??= new StatusIcon((x, y) => this._emitTo(sender, 'StatusIconActivated',
-            '(ii)', [x, y]));
+        this._statusIcon ??= new StatusIcon(
+            (x, y) => this._emitTo(sender, 'StatusIconActivated', '(ii)', [x, y]),
+            () => this._emitTo(sender, 'StatusIconApproached', '()', []));
         this._statusIcon.setImage(new GLib.Bytes(png));
         invocation.return_value(null);
     }

@@ -5,15 +5,18 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "TitleLayoutFiles.h"
 #include "platform/desktop/x11/TitleLayoutSettings.h"
 
 namespace wl::desktop::x11 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::described;
+using test::rcXml;
+using test::write;
 
 class TitleLayoutFiles : public ::testing::Test {
 protected:
@@ -29,28 +32,8 @@ protected:
         fs::remove_all(home_);
     }
 
-    static void write(const fs::path& file, const std::string& content) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-    }
-    static std::string rcXml(const std::string& titleLayout) {
-        return "<openbox_config><theme><titleLayout>" + titleLayout +
-               "</titleLayout></theme></openbox_config>\n";
-    }
-
     fs::path home_;
 };
-
-std::string described(const TitleLayout& layout) {
-    switch (layout.kind) {
-        case TitleLayout::Kind::CloseButtonAt:
-            return layout.side == CloseButtonSide::Left ? "close left" : "close right";
-        case TitleLayout::Kind::NoCloseButton:
-            return "no close";
-        case TitleLayout::Kind::Unknown:
-            break;
-    }
-    return "unknown";
-}
 
 TEST_F(TitleLayoutFiles, OpenboxChangesAreSeenAtTheNextRead) {
     const fs::path announced = home_ / "announced-rc.xml";

@@ -8,9 +8,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "TitleLayoutFiles.h"
 #include "platform/desktop/qt/QtRunLoop.h"
 #include "platform/desktop/x11/WatchedTitleLayout.h"
 
@@ -18,18 +18,9 @@ namespace wl::desktop::x11 {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string described(const TitleLayout& layout) {
-    switch (layout.kind) {
-        case TitleLayout::Kind::CloseButtonAt:
-            return layout.side == CloseButtonSide::Left ? "close left" : "close right";
-        case TitleLayout::Kind::NoCloseButton:
-            return "no close";
-        case TitleLayout::Kind::Unknown:
-            break;
-    }
-    return "unknown";
-}
+using test::described;
+using test::rcXml;
+using test::write;
 
 class WatchedTitleLayoutTest : public ::testing::Test {
 protected:
@@ -65,14 +56,6 @@ protected:
             now = described(layout.layoutOf(windowManager));
         }
         return now;
-    }
-
-    static void write(const fs::path& file, const std::string& content) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-    }
-    static std::string rcXml(const std::string& titleLayout) {
-        return "<openbox_config><theme><titleLayout>" + titleLayout +
-               "</titleLayout></theme></openbox_config>\n";
     }
 
     qt::QtRunLoop loop_;

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "support/DesktopHarness.h"
 
@@ -58,16 +61,32 @@ INSTANTIATE_TEST_SUITE_P(, WindowManagers,
                              return std::string(XSession::nameOf(info.param));
                          });
 
-// Openbox draws the close button where its rc.xml's titleLayout puts it; Wickerlane reads that.
-TEST(WindowManagerSettings, TheCloseButtonOnTheLeftByOpenboxsOwnLayout) {
+// Openbox's own rc.xml as installed, so that Openbox runs as users have it.
+std::string openboxSystemConfig() {
     std::ifstream systemConfig("/etc/xdg/openbox/rc.xml");
     std::stringstream config;
     config << systemConfig.rdbuf();
-    std::string rcXml = config.str();
-    const auto layout = rcXml.find("<titleLayout>NLIMC</titleLayout>");
-    ASSERT_NE(layout, std::string::npos);
-    rcXml.replace(layout, 32, "<titleLayout>CLIMN</titleLayout>");
-    DesktopHarness desktop(WindowManager::Openbox, {}, {{"openbox/rc.xml", rcXml}});
+    return config.str();
+}
+
+// The installed rc.xml with its default title layout mirrored, the close button first; nothing
+// when the default layout is not where it is expected.
+std::optional<std::string> openboxConfigWithCloseOnTheLeft() {
+    std::string rcXml = openboxSystemConfig();
+    const std::string_view defaultLayout = "<titleLayout>NLIMC</titleLayout>";
+    const auto layout = rcXml.find(defaultLayout);
+    if (layout == std::string::npos) {
+        return std::nullopt;
+    }
+    rcXml.replace(layout, defaultLayout.size(), "<titleLayout>CLIMN</titleLayout>");
+    return rcXml;
+}
+
+// Openbox draws the close button where its rc.xml's titleLayout puts it; Wickerlane reads that.
+TEST(WindowManagerSettings, TheCloseButtonOnTheLeftByOpenboxsOwnLayout) {
+    const std::optional<std::string> rcXml = openboxConfigWithCloseOnTheLeft();
+    ASSERT_TRUE(rcXml);
+    DesktopHarness desktop(WindowManager::Openbox, {}, {{"openbox/rc.xml", *rcXml}});
     desktop.startWickerlane();
     auto fixture = desktop.startFixture();
     ASSERT_TRUE(desktop.waitForObservation("Fixture"));
@@ -85,20 +104,15 @@ TEST(WindowManagerSettings, TheCloseButtonOnTheLeftByOpenboxsOwnLayout) {
 // renamed over the old one, then Openbox told to reconfigure): the next close button observed is
 // on the left, without a restart.
 TEST(WindowManagerSettings, OpenboxsLayoutChangedWhileRunning) {
-    std::ifstream systemConfig("/etc/xdg/openbox/rc.xml");
-    std::stringstream config;
-    config << systemConfig.rdbuf();
-    std::string rcXml = config.str();
-    const auto layout = rcXml.find("<titleLayout>NLIMC</titleLayout>");
-    ASSERT_NE(layout, std::string::npos);
-    DesktopHarness desktop(WindowManager::Openbox, {}, {{"openbox/rc.xml", rcXml}});
+    const std::optional<std::string> closeOnTheLeft = openboxConfigWithCloseOnTheLeft();
+    ASSERT_TRUE(closeOnTheLeft);
+    DesktopHarness desktop(WindowManager::Openbox, {}, {{"openbox/rc.xml", openboxSystemConfig()}});
     desktop.startWickerlane();
     auto fixture = desktop.startFixture();
     ASSERT_TRUE(desktop.waitForObservation("Fixture"));
 
     const auto userFile = desktop.session().configHome() / "openbox/rc.xml";
-    rcXml.replace(layout, 32, "<titleLayout>CLIMN</titleLayout>");
-    std::ofstream(userFile.string() + ".new") << rcXml;
+    std::ofstream(userFile.string() + ".new") << *closeOnTheLeft;
     std::filesystem::rename(userFile.string() + ".new", userFile);
     ChildProcess reconfigure({"openbox", "--reconfigure"}, desktop.session().environment());
     ASSERT_TRUE(reconfigure.waitForExit());

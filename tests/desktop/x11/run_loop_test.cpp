@@ -4,38 +4,19 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <thread>
 
+#include "RunEventsUntil.h"
 #include "platform/desktop/qt/QtRunLoop.h"
 
 namespace wl::desktop::qt {
 namespace {
 
-// Runs the event loop until `done` holds; false when the failure bound passes first.
-bool runUntil(const std::function<bool()>& done, int boundMs = 5000) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > boundMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+using test::runUntil;
 
 class RunLoopTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "run_loop_test";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr) {
-            new QCoreApplication(argc, argv);
-        }
-    }
     QtRunLoop loop;
 };
 

@@ -5,11 +5,11 @@
 #include <stdlib.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <filesystem>
 #include <string>
 
+#include "RunEventsUntil.h"
 #include "TitleLayoutFiles.h"
 #include "platform/desktop/qt/QtRunLoop.h"
 #include "platform/desktop/x11/WatchedTitleLayout.h"
@@ -24,14 +24,6 @@ using test::write;
 
 class WatchedTitleLayoutTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "watched_title_layout_test";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr) {
-            new QCoreApplication(argc, argv);
-        }
-    }
     void SetUp() override {
         char pattern[] = "/tmp/wickerlane-watched-layout-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -48,13 +40,11 @@ protected:
     // Runs the loop until the layout reads `expected`; the layout read last.
     std::string runUntilLayout(WatchedTitleLayout& layout, std::string_view windowManager,
                                const std::string& expected) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        std::string now = described(layout.layoutOf(windowManager));
-        while (now != expected && elapsed.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        std::string now;
+        desktop::test::runUntil([&] {
             now = described(layout.layoutOf(windowManager));
-        }
+            return now == expected;
+        });
         return now;
     }
 

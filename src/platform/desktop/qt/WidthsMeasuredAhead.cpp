@@ -36,10 +36,15 @@ void WidthsMeasuredAhead::measureSlice(Job& job) {
         queueSlice(job_);
         return;
     }
-    // Let go of the job before calling out: `measured` may start the next one.
-    const std::function<void()> measured = std::move(job.measured);
-    job_.reset();
-    measured();
+    // In a turn of its own: what `measured` starts (a menu build) is not added to this slice.
+    loop_.dispatchAsync([this, weak = std::weak_ptr<Job>(job_)] {
+        if (const auto job = weak.lock()) {
+            // Let go of the job before calling out: `measured` may start the next one.
+            const std::function<void()> measured = std::move(job->measured);
+            job_.reset();
+            measured();
+        }
+    });
 }
 
 }  // namespace wl::desktop::qt

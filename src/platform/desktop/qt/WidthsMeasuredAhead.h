@@ -28,8 +28,8 @@ public:
     WidthsMeasuredAhead(const WidthsMeasuredAhead&) = delete;
     WidthsMeasuredAhead& operator=(const WidthsMeasuredAhead&) = delete;
 
-    // Measures `texts` at `pointSize`, starting in a later turn, then calls `measured` in the
-    // turn of the last slice. A new call drops the measuring still under way: its `measured` is
+    // Measures `texts` at `pointSize`, starting in a later turn, then calls `measured` in a turn
+    // after the last slice. A new call drops the measuring still under way: its `measured` is
     // never called, nor is any after this object is gone.
     void measure(std::vector<std::string> texts, double pointSize, std::function<void()> measured);
 

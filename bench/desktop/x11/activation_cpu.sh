@@ -94,6 +94,10 @@ if [ -e "$home/wickerlane.failed" ]; then
   cat "$home/wickerlane.failed" >&2
   exit 1
 fi
+if [ ! -e "$home/wickerlane.after" ]; then
+  echo "The measurement of Wickerlane did not finish" >&2
+  exit 1
+fi
 
 # report LABEL: each thread's CPU and wakeups per activation, then the total in µs on the last line.
 report() {
@@ -115,8 +119,8 @@ fi
 
 if [ -n "$floor" ]; then
   dbus-run-session -- bash -c 'measure "$@"' _ "$floor" Ready floor 2>/dev/null || true
-  if [ -e "$home/floor.failed" ]; then
-    echo "The minimal tray did not start within a minute" >&2
+  if [ -e "$home/floor.failed" ] || [ ! -e "$home/floor.after" ]; then
+    echo "The measurement of the minimal tray did not finish" >&2
     exit 1
   fi
   echo "The floor, a minimal Qt 6 tray program, the same activations on the same desktop:"

@@ -1,9 +1,13 @@
-// The baseline for Wickerlane's idle costs: the least a Qt 6 tray application is, an icon with a
-// three-item menu and nothing else.
+// The baseline for Wickerlane's idle costs and for what an activation costs any Qt tray
+// program: the least a Qt 6 tray application is, an icon with a three-item menu and nothing else.
+// It says "Ready" on standard output once its event loop runs, so that a benchmark can wait for
+// that instead of guessing how long a start takes.
 #include <QApplication>
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -17,5 +21,9 @@ int main(int argc, char** argv) {
     QSystemTrayIcon tray{QIcon(picture)};
     tray.setContextMenu(&menu);
     tray.show();
+    QTimer::singleShot(0, [] {
+        std::fputs("Ready\n", stdout);
+        std::fflush(stdout);
+    });
     return application.exec();
 }

@@ -8,6 +8,10 @@
 #
 # FIXTURE_CLIENT is build/wickerlane-fixture-client. Starts its own Xvfb and Openbox on a free
 # display. Prints per thread "cpu/act" (µs) and "wakeups/act" (context switches), then the total.
+# With FLOOR=MINIMAL_TRAY (build/wickerlane-minimal-tray), the same activations on the same desktop
+# are then measured for that minimal Qt 6 tray program, which does nothing when a window is
+# activated: what any Qt tray program pays for the X server's events. Its figures follow, and the
+# last line sets Wickerlane's total beside the floor's.
 # With SYSCALLS=FILE, `strace -f` follows Wickerlane through the activations and the wait after
 # them and writes every system call to FILE (the CPU figures of such a run are strace's, not
 # Wickerlane's), then prints the calls per activation and thread.
@@ -17,6 +21,7 @@ binary=$(realpath "$1")
 fixture=$(realpath "$2")
 clients=${3:-2}
 activations=${4:-100}
+floor=${FLOOR:+$(realpath "$FLOOR")}
 
 source "$(dirname "$0")/../private_desktop.sh"
 start_private_desktop
@@ -29,62 +34,99 @@ until [ "$(xdotool search --class '^Client[0-9]+$' 2>/dev/null | wc -l)" -ge "$c
   sleep 0.05
 done
 
-# Per thread: name, CPU nanoseconds, context switches.
+# Per thread: id, name ("main" for the main thread), CPU nanoseconds, context switches.
 threads() {
+  local task name
   for task in /proc/"$1"/task/*; do
-    echo "$(basename "$task") $(tr ' ' '_' <"$task/comm") $(cut -d' ' -f1 "$task/schedstat")" \
+    name=$(tr ' ' '_' <"$task/comm")
+    [ "$(basename "$task")" = "$1" ] && name=main
+    echo "$(basename "$task") $name $(cut -d' ' -f1 "$task/schedstat")" \
       "$(awk '/ctxt_switches/ {n += $2} END {print n}' "$task/status")"
   done
 }
 
-export -f threads
-dbus-run-session -- bash -c '
-  "'"$binary"'" >"'"$home"'/lines.txt" 2>/dev/null &
-  wickerlane=$!
-  # Tracking has started once the last client is observed.
-  until grep -q "Observing close button for app '"'"'Client'"$clients"''"'"'" "'"$home"'/lines.txt"; do
-    # Without a window manager (one that failed to start or went away, say) nothing is ever
-    # observed: a minute is far beyond any start-up, so give up then and show why.
+# measure PROGRAM READY_LINE LABEL [TRACE_FILE]: runs PROGRAM on a session bus of its own until it
+# has written READY_LINE, activates the applications, and leaves LABEL.before and LABEL.after
+# (each thread's figures) in the home. A minute is far beyond any start-up: without a window
+# manager (one that failed to start or went away, say) Wickerlane never observes anything, so give
+# up then and keep its lines in LABEL.failed.
+measure() {
+  local program=$1 ready=$2 label=$3 trace=${4:-} pid tracer i
+  "$program" >"$home/$label.lines" 2>/dev/null &
+  pid=$!
+  SECONDS=0
+  until grep -qF "$ready" "$home/$label.lines"; do
     if ((SECONDS > 60)); then
-      cp "'"$home"'/lines.txt" "'"$home"'/failed.txt"
-      kill -TERM $wickerlane
-      exit 1
+      cp "$home/$label.lines" "$home/$label.failed"
+      kill -TERM "$pid"
+      return 1
     fi
     sleep 0.05
   done
+  local first second
   first=$(xdotool search --class "^Client1$" | head -1)
   second=$(xdotool search --class "^Client2$" | head -1)
-  threads $wickerlane >"'"$home"'/before.txt"
-  if [ -n "'"${SYSCALLS:-}"'" ]; then
-    strace -f -qq -o "'"${SYSCALLS:-}"'" -p $wickerlane &
+  threads "$pid" >"$home/$label.before"
+  if [ -n "$trace" ]; then
+    strace -f -qq -o "$trace" -p "$pid" &
     tracer=$!
     # An idle Wickerlane makes no calls that would show when strace has attached.
     sleep 1
   fi
-  for ((i = 0; i < '"$activations"'; i++)); do
+  for ((i = 0; i < activations; i++)); do
     if ((i % 2)); then xdotool windowactivate --sync "$first"; else xdotool windowactivate --sync "$second"; fi
   done
   sleep 2.5
-  threads $wickerlane >"'"$home"'/after.txt"
-  if [ -n "'"${SYSCALLS:-}"'" ]; then kill -INT $tracer; wait $tracer || true; fi
-  kill -TERM $wickerlane
-  wait $wickerlane' 2>/dev/null || true
-if [ -e "$home/failed.txt" ]; then
+  threads "$pid" >"$home/$label.after"
+  if [ -n "$trace" ]; then kill -INT "$tracer"; wait "$tracer" || true; fi
+  kill -TERM "$pid"
+  wait "$pid" || true
+}
+export -f threads measure
+export home activations
+
+# Tracking has started once the last client is observed.
+dbus-run-session -- bash -c 'measure "$@"' _ "$binary" \
+  "Observing close button for app 'Client$clients'" wickerlane "${SYSCALLS:-}" \
+  2>/dev/null || true
+if [ -e "$home/wickerlane.failed" ]; then
   echo "Wickerlane did not observe all $clients applications within a minute; its lines:" >&2
-  cat "$home/failed.txt" >&2
+  cat "$home/wickerlane.failed" >&2
   exit 1
 fi
-join "$home/before.txt" "$home/after.txt" | awk -v n="$activations" '
-  { cpu = ($6 - $3) / n / 1000; wakeups = ($7 - $4) / n; total += cpu
-    printf "%-16s cpu/act %8.1f us  wakeups/act %5.2f\n", $2, cpu, wakeups }
-  END { printf "total cpu per activation: %.1f us\n", total }'
+if [ ! -e "$home/wickerlane.after" ]; then
+  echo "The measurement of Wickerlane did not finish" >&2
+  exit 1
+fi
+
+# report LABEL: each thread's CPU and wakeups per activation, then the total in µs on the last line.
+report() {
+  join "$home/$1.before" "$home/$1.after" | awk -v n="$activations" '
+    { cpu = ($6 - $3) / n / 1000; wakeups = ($7 - $4) / n; total += cpu
+      printf "%-16s cpu/act %8.1f us  wakeups/act %5.2f\n", $2, cpu, wakeups }
+    END { printf "total cpu per activation: %.1f us\n", total }'
+}
+report wickerlane | tee "$home/wickerlane.report"
+
 if [ -n "${SYSCALLS:-}" ]; then
-  # strace names each line by its thread id; the names come from the CPU figures, and the thread
-  # with the lowest id is the main thread.
-  awk -v n="$activations" 'NR == FNR { name[$1] = $2; if (!main || $1 < main) main = $1; next }
-    FNR == 1 { name[main] = "main" }
+  # strace names each line by its thread id; the names come from the CPU figures.
+  awk -v n="$activations" 'NR == FNR { name[$1] = $2; next }
     $2 ~ /^[a-z_0-9]+\(/ { split($2, call, "("); count[$1 " " call[1]]++ }
     END { for (key in count) { split(key, k, " ");
             printf "%-16s %-20s %6.2f per activation\n", name[k[1]], k[2], count[key] / n } }' \
-    "$home/after.txt" "$SYSCALLS" | sort
+    "$home/wickerlane.after" "$SYSCALLS" | sort
+fi
+
+if [ -n "$floor" ]; then
+  dbus-run-session -- bash -c 'measure "$@"' _ "$floor" Ready floor 2>/dev/null || true
+  if [ -e "$home/floor.failed" ] || [ ! -e "$home/floor.after" ]; then
+    echo "The measurement of the minimal tray did not finish" >&2
+    exit 1
+  fi
+  echo "The floor, a minimal Qt 6 tray program, the same activations on the same desktop:"
+  report floor | tee "$home/floor.report"
+  awk '/^total/ { total[FILENAME] = $5 }
+    END { w = total[ARGV[1]]; f = total[ARGV[2]]
+      printf "Wickerlane %.1f us, the floor %.1f us: Wickerlane'\''s own cost %.1f us per activation\n",
+        w, f, w - f }' "$home/wickerlane.report" "$home/floor.report"
 fi

@@ -185,8 +185,8 @@ void Connection::startWatching() {
     if (connection_ == nullptr || fdWatch_.isActive()) {
         return;
     }
-    fdWatch_ =
-        loop_.watchReadable(xcb_get_file_descriptor(connection_), [this] { processEvents(); });
+    fdWatch_ = loop_.watchReadable(xcb_get_file_descriptor(connection_),
+                                   [this] { processEvents(SocketRead::Once); });
     // Anything read while setting up is already in xcb's queue.
     afterReplyWait();
 }
@@ -209,30 +209,40 @@ void Connection::afterReplyWait() {
     loop_.dispatchAsync([weak = std::weak_ptr<Connection*>(self_)] {
         if (auto self = weak.lock(); self && *self != nullptr) {
             (*self)->drainQueued_ = false;
-            (*self)->processEvents();
+            (*self)->processEvents(SocketRead::None);
         }
     });
 }
 
-void Connection::processEvents() {
+void Connection::processEvents(SocketRead read) {
     if (connection_ == nullptr || lostReported_ || dispatching_) {
         return;
     }
     dispatching_ = true;
-    for (;;) {
-        // Always read the socket empty, also while held: a readable fd would call again at once.
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    takeQueuedEvents();
+    if (read == SocketRead::Once) {
+        // xcb's queue is empty now, so this reads the socket; also while held, or the readable fd
+        // would call again at once.
+        if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             pending_.emplace_back(event);
+            takeQueuedEvents();
         }
-        if (held_ || pending_.empty()) {
-            break;
-        }
+    }
+    while (!held_ && !pending_.empty()) {
         const XcbPtr<xcb_generic_event_t> event = std::move(pending_.front());
         pending_.pop_front();
         dispatch(*event);
+        // A handler's reply waits read whatever came before the reply into xcb's queue.
+        takeQueuedEvents();
     }
     dispatching_ = false;
     checkConnection();
+}
+
+void Connection::takeQueuedEvents() {
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
+        pending_.emplace_back(event);
+    }
 }
 
 void Connection::holdUntilQueuedWorkRan() {
@@ -244,7 +254,7 @@ void Connection::holdUntilQueuedWorkRan() {
     loop_.dispatchAsync([weak = std::weak_ptr<Connection*>(self_)] {
         if (auto self = weak.lock(); self && *self != nullptr) {
             (*self)->held_ = false;
-            (*self)->processEvents();
+            (*self)->processEvents(SocketRead::None);
         }
     });
 }

@@ -185,8 +185,8 @@ void Connection::startWatching() {
     if (connection_ == nullptr || fdWatch_.isActive()) {
         return;
     }
-    fdWatch_ = loop_.watchReadable(xcb_get_file_descriptor(connection_),
-                                   [this] { processEvents(SocketRead::Once); });
+    fdWatch_ =
+        loop_.watchReadable(xcb_get_file_descriptor(connection_), [this] { processEvents(); });
     // Anything read while setting up is already in xcb's queue.
     afterReplyWait();
 }
@@ -209,40 +209,30 @@ void Connection::afterReplyWait() {
     loop_.dispatchAsync([weak = std::weak_ptr<Connection*>(self_)] {
         if (auto self = weak.lock(); self && *self != nullptr) {
             (*self)->drainQueued_ = false;
-            (*self)->processEvents(SocketRead::None);
+            (*self)->processEvents();
         }
     });
 }
 
-void Connection::processEvents(SocketRead read) {
+void Connection::processEvents() {
     if (connection_ == nullptr || lostReported_ || dispatching_) {
         return;
     }
     dispatching_ = true;
-    takeQueuedEvents();
-    if (read == SocketRead::Once) {
-        // xcb's queue is empty now, so this reads the socket; also while held, or the readable fd
-        // would call again at once.
-        if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    for (;;) {
+        // Always read the socket empty, also while held: a readable fd would call again at once.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             pending_.emplace_back(event);
-            takeQueuedEvents();
         }
-    }
-    while (!held_ && !pending_.empty()) {
+        if (held_ || pending_.empty()) {
+            break;
+        }
         const XcbPtr<xcb_generic_event_t> event = std::move(pending_.front());
         pending_.pop_front();
         dispatch(*event);
-        // A handler's reply waits read whatever came before the reply into xcb's queue.
-        takeQueuedEvents();
     }
     dispatching_ = false;
     checkConnection();
-}
-
-void Connection::takeQueuedEvents() {
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_)) {
-        pending_.emplace_back(event);
-    }
 }
 
 void Connection::holdUntilQueuedWorkRan() {
@@ -254,7 +244,7 @@ void Connection::holdUntilQueuedWorkRan() {
     loop_.dispatchAsync([weak = std::weak_ptr<Connection*>(self_)] {
         if (auto self = weak.lock(); self && *self != nullptr) {
             (*self)->held_ = false;
-            (*self)->processEvents(SocketRead::None);
+            (*self)->processEvents();
         }
     });
 }

@@ -81,25 +81,17 @@ public:
     void afterReplyWait();
     void flush();
 
+    // Reads every event available now (from xcb's queue and the socket) and dispatches them, up to
+    // the first hold.
+    void processEvents();
     // Called by a sink from inside its handler after it queued work on the main queue: the next
     // event waits until that work has run.
     void holdUntilQueuedWorkRan();
 
 private:
-    // Whether dispatching reads the socket: once when the fd said it is readable, never when only
-    // xcb's queue may hold events (after a reply wait, or when a hold ends).
-    enum class SocketRead { Once, None };
-
     void open();
     void queryExtensions();
     void checkConnection();
-    // Dispatches the events read so far and, with SocketRead::Once, those of one read of the
-    // socket, up to the first hold. One read a wakeup: the watch is level-triggered, so whatever
-    // arrives after the read, or did not fit into it, calls again, and a read that finds the socket
-    // empty is a system call for nothing.
-    void processEvents(SocketRead read);
-    // Moves what xcb has already read into `pending_`.
-    void takeQueuedEvents();
     void dispatch(const xcb_generic_event_t& event);
 
     DesktopRunLoop& loop_;

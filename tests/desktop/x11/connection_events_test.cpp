@@ -1,6 +1,6 @@
-// Our X connection's event delivery against a private Xvfb: the socket is read once per wakeup, so
-// every event must still arrive, in order, whether it came in a burst larger than one read, while a
-// handler waited for a reply, or while the dispatch was held for queued work.
+// Our X connection's event delivery against a private Xvfb: every event must arrive, in order,
+// whether it came in a burst larger than one read of the socket, while a handler waited for a reply
+// (which reads what follows into xcb's queue), or while the dispatch was held for queued work.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

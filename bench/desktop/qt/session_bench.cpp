@@ -209,6 +209,7 @@ public:
         if (!tray_.waitForTrayHost()) {
             throw std::runtime_error("the tray host did not start");
         }
+        paintBackground();
         sentinel_ = desktop_.startFixture({"--class", "Sentinel"});
         desktop_.useWickerlaneExecutable(executable);
     }
@@ -324,6 +325,18 @@ public:
     }
 
 private:
+    // A desktop shows a background on every pixel of its screen, and a real screen's memory is all
+    // there from the start. Xvfb's is not: it is allocated where something is first drawn, and
+    // a menu's first showing in a spot nothing covered before would pay for the X server's page
+    // faults (over a thousand under the list), which users never meet.
+    void paintBackground() {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
+        const std::uint32_t grey = 0x406080;
+        xcb_change_window_attributes(x_, screen->root, XCB_CW_BACK_PIXEL, &grey);
+        xcb_clear_area(x_, 0, screen->root, 0, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr));
+    }
+
     // The time a menu took to be drawn, and Wickerlane's CPU time (all threads) meanwhile: under
     // a heavy load the first waits for the processor, the second does not.
     void reportMenu(const std::string& figure, double milliseconds) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include "MenuModel.h"
@@ -213,6 +215,23 @@ TEST_F(MenuPreparationTest, AnOpeningBeforeThePreparationEndsDoesTheRest) {
     EXPECT_FALSE(item_.submenuPrepared(kSubmenu)) << "prepared while open";
     EXPECT_EQ(icons_.lookups(0), 1);
     EXPECT_EQ(icons_.lookups(10), 1);
+}
+
+// The list taller than two thirds of the screen is prepared at the size its opening gives it, and
+// its window's buffer with it: the opening neither lays it out again nor allocates a new buffer.
+TEST_F(MenuPreparationTest, TheSubmenuIsPreparedAtTheSizeItOpensAt) {
+    open(model_);
+    ASSERT_TRUE(waitForSubmenuPrepared());
+    QMenu* prepared = submenu();
+    ASSERT_NE(prepared->backingStore(), nullptr);
+    const QSize preparedSize = prepared->size();
+    EXPECT_GT(preparedSize.height(), prepared->screen()->availableGeometry().height() * 2 / 3);
+    EXPECT_EQ(prepared->backingStore()->size(), preparedSize);
+
+    QMenu* opened = openSubmenu();
+    ASSERT_EQ(opened, prepared);
+    EXPECT_EQ(opened->size(), preparedSize);
+    EXPECT_EQ(opened->backingStore()->size(), preparedSize);
 }
 
 }  // namespace

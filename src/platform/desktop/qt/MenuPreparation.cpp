@@ -1,6 +1,7 @@
 #include "platform/desktop/qt/MenuPreparation.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QMenu>
 
 #include "platform/desktop/qt/QtMenuRenderer.h"
@@ -44,8 +45,10 @@ void MenuPreparation::start() {
     // as wanting a native window, which makes every later opening cost more.
     steps_.push_back([this] { menu_->createWinId(); });
     steps_.push_back([this] { prepareIconsOfFirstScreen(); });
-    // Glyphs of the texts shown, the style's painting code, the fonts: loaded by drawing once.
-    steps_.push_back([this] { menu_->grab(); });
+    // Drawn once into the window's own buffer: the glyphs of the texts shown, the style's painting
+    // code and the fonts load, and the buffer (shared with the X server) is allocated and its
+    // pages touched, which the first showing would otherwise wait for.
+    steps_.push_back([this] { drawIntoWindowBuffer(); });
     turn_.start(0);
 }
 
@@ -71,7 +74,25 @@ void MenuPreparation::runNextStep() {
 void MenuPreparation::renderAndLayOut() {
     renderMenu(*menu_, model_());
     menu_->ensurePolished();
-    menu_->adjustSize();
+    // The size the opening gives it. adjustSize() would cap a window at two thirds of the screen,
+    // and the opening would then lay out and allocate the window's buffer again.
+    menu_->resize(menu_->sizeHint());
+}
+
+// Not flushed: the window is not mapped, and the showing repaints all of it.
+void MenuPreparation::drawIntoWindowBuffer() {
+    QBackingStore* buffer = menu_->backingStore();
+    if (buffer == nullptr) {
+        menu_->grab();
+        return;
+    }
+    const QRect area(QPoint(), menu_->size());
+    buffer->resize(area.size());
+    buffer->beginPaint(area);
+    if (QPaintDevice* device = buffer->paintDevice()) {
+        menu_->render(device);
+    }
+    buffer->endPaint();
 }
 
 // One step per row: each looks up and decodes one icon (a theme search and a file read).

@@ -16,12 +16,13 @@ namespace wl::desktop::qt {
 // Does, a small step per turn of the event loop, what the first opening of a menu would
 // otherwise do while the user waits for it: renders its model and lays it out, creates its
 // window (without showing it), looks up and decodes the icons of the rows a list shows before it
-// is scrolled, and draws it once off screen (fonts, glyphs and the style's painting code load
-// then). It is started only when the user is on the way to the menu (the pointer on the tray
-// icon, the menu above a submenu shown), so a Wickerlane that nobody opens keeps nothing of it.
-// Only what an opening shows is prepared: the icons of rows the user must scroll to are found
-// when drawn. An opening that comes first does the rest itself, and the preparation stops. Every
-// step reads the menu as it is then, so what is drawn always comes from the latest model.
+// is scrolled, and draws it once into its window's buffer without showing it (fonts, glyphs and
+// the style's painting code load then, and the buffer the X server shares is allocated). It is
+// started only when the user is on the way to the menu (the pointer on the tray icon, the menu
+// above a submenu shown), so a Wickerlane that nobody opens keeps nothing of it. Only what an
+// opening shows is prepared: the icons of rows the user must scroll to are found when drawn. An
+// opening that comes first does the rest itself, and the preparation stops. Every step reads the
+// menu as it is then, so what is drawn always comes from the latest model.
 class MenuPreparation : public QObject {
     Q_OBJECT
 
@@ -40,6 +41,7 @@ private:
     void runNextStep();
     void renderAndLayOut();
     void prepareIconsOfFirstScreen();
+    void drawIntoWindowBuffer();
 
     QPointer<QMenu> menu_;
     ModelSource model_;

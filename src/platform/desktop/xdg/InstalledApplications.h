@@ -57,9 +57,9 @@ public:
     platform::Subscription observeReads(std::function<void()> onRead);
 
     // The desktop entry's name for a running application (from the newest read), none when no
-    // entry matches. Waits for the first read if it has not finished yet, so that an application
-    // is always named from its entry (the first application is named a second after start-up,
-    // long after the read).
+    // entry matches. Waits for
+    // the first read if it has not finished yet, so that an application is always named from its
+    // entry (the first application is named a second after start-up, long after the read).
     std::optional<std::string> applicationName(std::string_view wmInstance,
                                                std::string_view wmClass,
                                                std::string_view executable);

@@ -135,6 +135,25 @@ TEST_F(MenuPreparationTest, TheMenuShownPreparesTheSubmenusFirstScreenOnly) {
     EXPECT_EQ(rowsLookedUpFromTheTop(), prepared) << "an icon was looked up again";
 }
 
+// The menu shown before the installed applications were read: its empty submenu is not laid out
+// (its window would be sized empty, and Qt would not map it again), so once the read lands while
+// the menu is open the submenu opens on its rows.
+TEST_F(MenuPreparationTest, AnEmptySubmenuIsNotPreparedAndOpensOnceItHasRows) {
+    MenuModel unread({}, 80);
+    open(unread);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return submenu()->findChild<MenuPreparation*>() != nullptr; }, 5000));
+    for (int turn = 0; turn < 10; ++turn) {  // as many as the preparation's steps would take
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(item_.submenuPrepared(kSubmenu));
+
+    item_.setMenu(model_.menu);
+    SwitchList* list = listIn(openSubmenu());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows().rowCount(), 300);
+}
+
 // Nothing is prepared for a model handed over until the pointer comes onto the icon, and then
 // only the menu itself: its submenu waits until the menu is shown.
 TEST_F(MenuPreparationTest, ThePointerOnTheIconPreparesTheMenuButNotItsSubmenu) {

@@ -313,6 +313,33 @@ TEST_F(MenuRenderingTest, OpeningAgainShowsTheLatestModelOnce) {
     EXPECT_EQ(list->rows().rowCount(), 2);
 }
 
+// The menu opened before the installed applications were read: "Blacklisted Apps" has nothing to
+// choose and is disabled. The read lands while the menu is open; the submenu then opens on its
+// rows, and again once the menu is opened anew.
+TEST_F(MenuRenderingTest, AnEmptySubmenuIsDisabledUntilAModelGivesItRowsAlsoWhileTheMenuIsOpen) {
+    MenuModel unread({}, 40);
+    open(unread);
+    QAction* submenuItem = actionAt(2);
+    EXPECT_FALSE(submenuItem->isEnabled());
+    menu().setActiveAction(submenuItem);
+    QTest::keyClick(menu().windowHandle(), Qt::Key_Right);
+    EXPECT_FALSE(submenuItem->menu()->isVisible());
+
+    MenuModel read({"Alpha", "Beta"}, 40);
+    item_.setMenu(read.menu);
+    EXPECT_EQ(actionAt(2), submenuItem) << "the open menu was rendered again";
+    EXPECT_TRUE(submenuItem->isEnabled());
+    SwitchList* list = listIn(openSubmenu());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows().rowCount(), 2);
+    closeAll();
+
+    open(read);
+    list = listIn(openSubmenu());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rows().rowCount(), 2);
+}
+
 // Every menu build hands over a whole new model; the submenu and its list are kept and show the
 // new model's rows, and act on them.
 TEST_F(MenuRenderingTest, ANewModelOfTheSameRowsKeepsTheListAndActsOnTheNewModel) {

@@ -66,6 +66,29 @@ protected:
         ASSERT_TRUE(tray_.waitForMenu(wickerlanePid(), false));
     }
 
+    // Down to "Blacklisted Apps" in the menu clickIcon opened, and into it: the submenu, or none.
+    // A menu opened before Wickerlane had read the installed applications has nothing there to
+    // open yet (the item is disabled until the read lands): it is closed and opened again.
+    std::optional<xcb_window_t> openBlacklistedApps() {
+        const Deadline deadline(3 * kEventTimeout);
+        while (!deadline.passed()) {
+            const auto menu = tray_.openMenu(wickerlanePid());
+            if (!menu) {
+                return std::nullopt;
+            }
+            tray_.typeKey(kKeyDown);   // "Enable App"
+            tray_.typeKey(kKeyDown);   // "Blacklisted Apps"
+            tray_.typeKey(kKeyRight);  // opens it on its first row, whose switch takes the focus
+            if (const auto submenu =
+                    tray_.waitForMenuAbove(wickerlanePid(), *menu, Deadline(kEventTimeout / 3))) {
+                return submenu;
+            }
+            closeMenus();
+            clickIcon(kLeftButton);
+        }
+        return std::nullopt;
+    }
+
     // The whole screen with the menu open, kept next to the test binary for people to look at.
     void keepScreenshot(const std::string& name) {
         ChildProcess import(
@@ -162,9 +185,7 @@ TEST_F(TrayEndToEnd, AnApplicationSwitchedOnIsSavedByItsCleanedNameAndSparedOnCl
     waitForFirstSave();
 
     clickIcon(kLeftButton);
-    tray_.typeKey(kKeyDown);   // "Enable App"
-    tray_.typeKey(kKeyDown);   // "Blacklisted Apps"
-    tray_.typeKey(kKeyRight);  // opens it on its first row, whose switch takes the focus
+    ASSERT_TRUE(openBlacklistedApps()) << "the submenu did not open";
     tray_.typeKey(kKeySpace);
     ASSERT_TRUE(waitForJsonFile(defaultsFile(), [](const nlohmann::json& d) {
         return d["blacklistedApps"] == nlohmann::json::array({"Fixture Editor"});
@@ -206,12 +227,7 @@ TEST_F(TrayEndToEnd, InALongListEachWayToReachARowTurnsExactlyThatApplication) {
     };
 
     clickIcon(kLeftButton);
-    const auto menu = tray_.openMenu(wickerlanePid());
-    ASSERT_TRUE(menu);
-    tray_.typeKey(kKeyDown);   // "Enable App"
-    tray_.typeKey(kKeyDown);   // "Blacklisted Apps"
-    tray_.typeKey(kKeyRight);  // opens it on its first row
-    const auto submenu = tray_.waitForMenuAbove(wickerlanePid(), *menu);
+    const auto submenu = openBlacklistedApps();
     ASSERT_TRUE(submenu) << "the submenu did not open";
     const auto list = tray_.rootGeometry(*submenu);
     ASSERT_TRUE(list);

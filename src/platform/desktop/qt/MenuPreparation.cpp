@@ -33,7 +33,9 @@ bool MenuPreparation::isDone() const {
 
 void MenuPreparation::start() {
     const std::shared_ptr<platform::ui::MenuModel> model = model_();
-    if (!menu_ || menu_->isVisible() || !model || isDone() ||
+    // An empty menu is not opened; laid out, its window would be sized empty, which Qt does not
+    // map again until it is resized while shown.
+    if (!menu_ || menu_->isVisible() || !model || model->items().empty() || isDone() ||
         (turn_.isActive() && preparing_.lock() == model)) {
         return;
     }

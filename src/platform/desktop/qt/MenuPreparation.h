@@ -31,8 +31,8 @@ public:
     // `model` gives the model `menu` shows when it opens.
     MenuPreparation(QMenu& menu, ModelSource model);
 
-    // Starts preparing the menu for the model it shows now, unless it is open or that model is
-    // prepared already.
+    // Starts preparing the menu for the model it shows now, unless it is open, that model is
+    // prepared already or it has no items.
     void start();
     // True once the last step ran for the model the menu shows now.
     bool isDone() const;

@@ -44,13 +44,23 @@ void clearRendered(QMenu& target, RenderedMenu& rendered) {
     }
 }
 
+// A submenu without items has nothing to choose and is shown disabled. Opened, Qt would give
+// its window an empty size, and a window once sized empty is not mapped again until it is
+// resized while shown, which an opening never does: the submenu would not open even with items.
+bool shownEnabled(const ui::MenuItem& item) {
+    if (!item.view && item.submenu) {
+        return item.enabled && !item.submenu->items().empty();
+    }
+    return item.enabled;
+}
+
 // What an item shows, as text; equal keys are drawn alike.
 std::string itemKey(const ui::MenuItem& item) {
     std::string key;
     if (item.isSeparator) {
         return "-";
     }
-    key += item.enabled ? '1' : '0';
+    key += shownEnabled(item) ? '1' : '0';
     if (item.view) {
         key += 'R';
         key += viewKey(*item.view);
@@ -258,7 +268,7 @@ QAction* addSubmenu(QMenu& target, RenderedMenu& rendered,
     }
     RenderedMenu::of(*submenu).setModel(item->submenu);
     QAction* action = submenu->menuAction();
-    action->setEnabled(item->enabled);
+    action->setEnabled(shownEnabled(*item));
     target.addAction(action);
     return action;
 }
@@ -284,6 +294,18 @@ QAction* addItem(QMenu& target, RenderedMenu& rendered, const std::shared_ptr<ui
         return addSubmenu(target, rendered, item);
     }
     return addPlainItem(target, item);
+}
+
+// The submenu titled `title` that a render of `target` added, or null.
+QMenu* renderedSubmenu(QMenu& target, const QString& title) {
+    for (QAction* action : target.actions()) {
+        QMenu* submenu = action->menu();
+        if (submenu != nullptr && submenu->parent() == &target && submenu->title() == title &&
+            action->property(kRenderedProperty).toBool()) {
+            return submenu;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -340,6 +362,21 @@ void renderMenu(QMenu& target, const std::shared_ptr<ui::MenuModel>& model) {
     }
     rendered.dropUnused();
     rendered.rendered(model, std::move(keys));
+}
+
+void refreshSubmenus(QMenu& target, const std::shared_ptr<ui::MenuModel>& model) {
+    if (!model) {
+        return;
+    }
+    for (const auto& item : model->items()) {
+        if (!item || item->isSeparator || item->view || !item->submenu) {
+            continue;
+        }
+        if (QMenu* submenu = renderedSubmenu(target, displayedMenuTitle(item->title))) {
+            RenderedMenu::of(*submenu).setModel(item->submenu);
+            submenu->menuAction()->setEnabled(shownEnabled(*item));
+        }
+    }
 }
 
 }  // namespace wl::desktop::qt

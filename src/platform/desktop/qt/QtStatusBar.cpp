@@ -45,6 +45,16 @@ QtStatusItem::~QtStatusItem() {
     menu_->removeEventFilter(this);
 }
 
+void QtStatusItem::setMenu(std::shared_ptr<platform::ui::MenuModel> menu) {
+    model_ = std::move(menu);
+    // Rebuilds come while the menu is open (every activation makes one, and so does the first
+    // read of the installed applications when the menu was opened before it landed): a submenu
+    // opened next shows what they brought.
+    if (menu_->isVisible()) {
+        refreshSubmenus(*menu_, model_);
+    }
+}
+
 void QtStatusItem::approached() {
     preparation_->start();
 }

@@ -39,9 +39,7 @@ public:
     ~QtStatusItem() override;
 
     platform::StatusButton* button() override { return &button_; }
-    void setMenu(std::shared_ptr<platform::ui::MenuModel> menu) override {
-        model_ = std::move(menu);
-    }
+    void setMenu(std::shared_ptr<platform::ui::MenuModel> menu) override;
     std::shared_ptr<platform::ui::MenuModel> menu() const override { return model_; }
 
     QMenu& qMenu() { return *menu_; }

@@ -14,7 +14,6 @@ constexpr const char* kAccessibilityNotice =
     "\u26a0 You MUST Enable Accessibility Permissions here";
 constexpr const char* kUpdateRequiredNotice = "\u26a0 Update required, download here";
 constexpr const char* kUpdateAvailableNotice = "Update available, download here";
-constexpr double kNameFontSize = 13;
 
 std::shared_ptr<ui::MenuItem> actionItem(std::string title, std::string actionName,
                                          std::function<void()> action, std::string key = {}) {
@@ -111,8 +110,8 @@ void StatusMenuBuilder::buildMenu() {
     const std::vector<InstalledApplication> catalogue = catalogue_.fetchInstalledApplications();
     double nameColumnWidth = 0;
     for (const InstalledApplication& app : catalogue) {
-        nameColumnWidth =
-            std::max(nameColumnWidth, textMeasure_.widthOfString(app.name, kNameFontSize));
+        nameColumnWidth = std::max(nameColumnWidth,
+                                   textMeasure_.widthOfString(app.name, kApplicationNameFontSize));
     }
     for (const InstalledApplication& app : catalogue) {
         exclusionMenu->addItem(buildApplicationRow(app, nameColumnWidth));

@@ -20,6 +20,10 @@ namespace wl::menu {
 // Quit. Reads the state and writes only `toggleMenuItem`.
 class StatusMenuBuilder {
 public:
+    // The point size the installed applications' names are measured at: a platform may measure
+    // them ahead of a build.
+    static constexpr double kApplicationNameFontSize = 13;
+
     struct State {
         const std::shared_ptr<platform::StatusItem>& statusItem;
         const bool& isEnabled;

@@ -13,7 +13,9 @@
 //  - idle, beside a minimal Qt 6 tray application on the same desktop over the same window of at
 //    least 60 s: wakeups (context switches of every thread), threads that started or ended, and
 //    proportional (PSS) beside resident (RSS) memory.
-// Arguments: the idle window in seconds (60), then the numbers of applications (0 1000).
+// Arguments: the idle window in seconds (60), then the numbers of applications (0 1000); or
+// "start-ups [PAIRS]" with WICKERLANE_BASELINE: the start-up figures with 1,000 applications, this
+// build and the baseline in turn, PAIRS (3) times.
 // Prints one line per figure: "<entries> <figure> <value> <unit>".
 // With WICKERLANE_BASELINE naming another build's wickerlane, the menu figures with 1,000
 // applications are then taken side by side: both programs on desktops of their own at the same
@@ -224,10 +226,10 @@ public:
         if (!icon_) {
             throw std::runtime_error("the icon did not dock");
         }
-        report(entries_, "start-up: launch to icon docked", millisecondsSince(start), "ms");
+        report(entries_, "start-up: launch to icon docked" + name_, millisecondsSince(start), "ms");
         // A click at once, while the start-up may still be busy.
         const auto rest = std::exchange(approach_, std::chrono::milliseconds(0));
-        report(entries_, "start-up: click at docking to menu drawn", openMenu(), "ms");
+        report(entries_, "start-up: click at docking to menu drawn" + name_, openMenu(), "ms");
         approach_ = rest;
         closeMenus();
         if (!desktop_.waitForObservation("Sentinel")) {
@@ -236,8 +238,9 @@ public:
         // Settled: tracking runs and every queued start-up step has had its turn.
         desktop_.barrier();
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        report(entries_, "start-up: main-thread CPU", threadCpuMilliseconds(pid, pid), "ms");
-        report(entries_, "start-up: process CPU", processCpuMilliseconds(pid), "ms");
+        report(entries_, "start-up: main-thread CPU" + name_, threadCpuMilliseconds(pid, pid),
+               "ms");
+        report(entries_, "start-up: process CPU" + name_, processCpuMilliseconds(pid), "ms");
     }
 
     // Launched and settled (the icon docked, tracking started), without measuring.
@@ -487,6 +490,19 @@ void firstOpeningsSideBySide(const std::string& baseline, int entries, int pairs
     printSideBySide();
 }
 
+// Start-up with `entries` applications, this build and `baseline` in turn, `pairs` times, each
+// in a fresh home on a desktop of its own, so that both meet the same load.
+void startUpsSideBySide(const std::string& baseline, int entries, int pairs) {
+    for (int pair = 0; pair < pairs; ++pair) {
+        for (const auto& [executable, name] :
+             {std::pair<std::string, std::string>{WICKERLANE_EXECUTABLE, " [this build]"},
+              {baseline, " [baseline]"}}) {
+            Session session(entries, executable, name);
+            session.startUp();
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -497,15 +513,20 @@ int main(int argc, char** argv) {
     // The numbers of installed applications to measure with, 0 and 1,000 unless named.
     const bool menusOnly = argc > 2 && std::string(argv[2]) == "menus";
     const bool firstOpeningsOnly = argc > 2 && std::string(argv[2]) == "first-openings";
+    const bool startUpsOnly = argc > 2 && std::string(argv[2]) == "start-ups";
     const char* approachVariable = std::getenv("WICKERLANE_APPROACH_MS");
     const std::chrono::milliseconds approach(
         approachVariable && *approachVariable ? std::stoi(approachVariable) : 150);
     const char* baseline = std::getenv("WICKERLANE_BASELINE");
+    if ((firstOpeningsOnly || startUpsOnly) && (!baseline || !*baseline)) {
+        std::fprintf(stderr, "%s needs WICKERLANE_BASELINE\n", argv[2]);
+        return 2;
+    }
+    if (startUpsOnly) {
+        startUpsSideBySide(baseline, 1000, argc > 3 ? std::stoi(argv[3]) : 3);
+        return 0;
+    }
     if (firstOpeningsOnly) {
-        if (!baseline || !*baseline) {
-            std::fprintf(stderr, "first-openings needs WICKERLANE_BASELINE\n");
-            return 2;
-        }
         firstOpeningsSideBySide(baseline, 1000, argc > 3 ? std::stoi(argv[3]) : 3, approach);
         return 0;
     }

@@ -108,15 +108,32 @@ TEST_F(AutostartTest, TheEntryStartsTheRealExecutableWhateverItsPathHolds) {
     EXPECT_EQ(readFile(output), executable.string());
 }
 
-TEST_F(AutostartTest, EveryRegistrationRewritesTheEntry) {
+// A registration rewrites an entry that differs, and leaves one that is already right alone: it is
+// made at every start, and each rewrite waits for the disk.
+TEST_F(AutostartTest, EveryRegistrationRewritesAnEntryThatDiffers) {
     writeFile(entry(), "[Desktop Entry]\nType=Application\nName=Old\nExec=/old/path\nX-Stale=1\n");
     const fs::path executable = makeExecutableScript(temp_.path() / "wickerlane", "#!/bin/sh\n");
     AutostartLoginItems items(autostartDir(), executable);
     ASSERT_EQ(items.registerMainApplication(), std::nullopt);
-    ASSERT_EQ(items.registerMainApplication(), std::nullopt);
     EXPECT_EQ(keyFileString(entry(), "Exec"), "\"" + executable.string() + "\"");
     EXPECT_EQ(keyFileString(entry(), "Name"), "Wickerlane");
     EXPECT_EQ(keyFileString(entry(), "X-Stale"), "<absent>");
+
+    struct stat written {};
+    ASSERT_EQ(stat(entry().c_str(), &written), 0);
+    ASSERT_EQ(items.registerMainApplication(), std::nullopt);
+    struct stat again {};
+    ASSERT_EQ(stat(entry().c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, written.st_ino);
+    EXPECT_EQ(again.st_mtim.tv_nsec, written.st_mtim.tv_nsec);
+
+    // The same text with other permissions is written again, private as always.
+    fs::permissions(entry(),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    ASSERT_EQ(items.registerMainApplication(), std::nullopt);
+    ASSERT_EQ(stat(entry().c_str(), &again), 0);
+    EXPECT_NE(again.st_ino, written.st_ino);
+    EXPECT_EQ(again.st_mode & 07777, 0600u);
 }
 
 TEST_F(AutostartTest, FailuresAreDescribed) {

@@ -182,8 +182,9 @@ const std::vector<std::string> kAllApps = {"First Dup.app", "Konsole.app",      
 
 TEST(DesktopEntries, TheFolderListsOneAppPerEntry) {
     InstalledApplications installed(toMainContext);
-    installed.firstRead();
     DesktopEntriesFolder folder(installed);
+    ASSERT_TRUE(
+        runMainContextUntil([&installed] { return !installed.current()->entries().empty(); }));
     EXPECT_EQ(folder.applicationsFolderPath(), session->user().string());
     EXPECT_EQ(folder.contentsOfApplicationsFolder(), kAllApps);
 
@@ -245,6 +246,46 @@ TEST(DesktopEntries, AnEntryChangedInPlaceIsReadAgainWhenGioSaysSo) {
     writeFile(zeta, application("Zeta", "Exec=zeta-bin --flag\nTryExec=sh\n"));
     EXPECT_TRUE(runMainContextUntil(
         [&installed] { return installed.current()->entryNamed("Zeta") != nullptr; }));
+}
+
+// While the main thread prepares for a read, the listing keeps what it had (a menu built meanwhile
+// shows what it showed before) and says nothing; a running application is already named from the
+// read. An entry changed during the preparation is not lost: the newer read is prepared for and
+// handed over, and the older one's preparation, ending late, hands over nothing.
+TEST(DesktopEntries, AReadIsListedOnlyOnceItIsPreparedForAndANewerOneTakesItsPlace) {
+    struct Preparation {
+        bool renamed = false;  // whether the read has the renamed entry
+        std::function<void()> ready;
+    };
+    std::vector<Preparation> preparations;
+    InstalledApplications installed(
+        toMainContext, [&preparations](const DesktopEntries& read, std::function<void()> ready) {
+            preparations.push_back({read.entryNamed("Zeta Renamed") != nullptr, std::move(ready)});
+        });
+    DesktopEntriesFolder folder(installed);
+    int changes = 0;
+    const auto subscription = folder.observeChanges([&changes] { ++changes; });
+    ASSERT_EQ(folder.contentsOfApplicationsFolder(), std::vector<std::string>{});
+    ASSERT_TRUE(runMainContextUntil([&preparations] { return !preparations.empty(); }));
+    EXPECT_EQ(folder.contentsOfApplicationsFolder(), std::vector<std::string>{});
+    EXPECT_EQ(installed.applicationName("unknown", "Unknown", "zeta-bin"), "Zeta");
+
+    const fs::path zeta = session->system2() / "zeta.desktop";
+    writeFile(zeta, application("Zeta Renamed", "Exec=zeta-bin\n"));
+    ASSERT_TRUE(runMainContextUntil([&preparations] { return preparations.back().renamed; }));
+    for (std::size_t older = 0; older + 1 < preparations.size(); ++older) {
+        preparations[older].ready();
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(folder.contentsOfApplicationsFolder(), std::vector<std::string>{});
+    preparations.back().ready();
+    EXPECT_EQ(changes, 1);
+    auto renamed = kAllApps;
+    renamed[5] = "Zeta Renamed.app";
+    EXPECT_EQ(folder.contentsOfApplicationsFolder(), renamed);
+
+    writeFile(zeta, application("Zeta", "Exec=zeta-bin --flag\nTryExec=sh\n"));
+    ASSERT_TRUE(runMainContextUntil([&preparations] { return !preparations.back().renamed; }));
 }
 
 // A change made while a read runs may be missed by that read: a read asked for meanwhile always

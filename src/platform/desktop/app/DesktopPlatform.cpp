@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "menu/StatusMenuBuilder.h"
 #include "platform/Settings.h"
 #include "platform/desktop/app/ShellStatusIconHost.h"
 #include "platform/desktop/net/CurlRemoteConfig.h"
@@ -19,7 +20,10 @@ namespace wl::desktop::app {
 
 DesktopPlatform::DesktopPlatform(std::function<void(const std::string& loss)> onDisplayLost)
     : defaults_(xdg::JsonDefaults::defaultFilePath(), output_),
-      installed_([this](std::function<void()> work) { runLoop_.dispatchAsync(std::move(work)); }),
+      installed_([this](std::function<void()> work) { runLoop_.dispatchAsync(std::move(work)); },
+                 [this](const xdg::DesktopEntries& read, std::function<void()> ready) {
+                     prepareHandover(read, std::move(ready));
+                 }),
       fileListing_(installed_),
       statusBar_(statusIconHosts()),
       workspaceServices_([this](std::string_view name) { return installed_.iconKeyOf(name); },
@@ -34,6 +38,19 @@ DesktopPlatform::DesktopPlatform(std::function<void(const std::string& loss)> on
           // that it comes after the rebuild the read causes.
           runLoop_.dispatchAsync([] { malloc_trim(0); });
       })) {}
+
+void DesktopPlatform::prepareHandover(const xdg::DesktopEntries& read,
+                                      std::function<void()> ready) {
+    // The menu built when the entries are handed over measures every name; measured here first,
+    // a slice per turn, the build only looks the widths up and the tray icon answers meanwhile.
+    std::vector<std::string> names;
+    names.reserve(read.entries().size());
+    for (const xdg::DesktopEntry& entry : read.entries()) {
+        names.emplace_back(entry.name);
+    }
+    widthsAhead_.measure(std::move(names), menu::StatusMenuBuilder::kApplicationNameFontSize,
+                         std::move(ready));
+}
 
 qt::QtStatusBar::HostFactory DesktopPlatform::statusIconHosts() {
     // GNOME has no system tray: on its Wayland session the icon goes into the Shell's top bar.

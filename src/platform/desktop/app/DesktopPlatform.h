@@ -15,6 +15,7 @@
 #include "platform/desktop/qt/QtStatusBar.h"
 #include "platform/desktop/qt/QtTextMeasure.h"
 #include "platform/desktop/qt/QtWorkspaceServices.h"
+#include "platform/desktop/qt/WidthsMeasuredAhead.h"
 #include "platform/desktop/wayland/WaylandDesktop.h"
 #include "platform/desktop/x11/X11Desktop.h"
 #include "platform/desktop/xdg/AutostartLoginItems.h"
@@ -73,6 +74,7 @@ private:
     x11::ApplicationNamer applicationNamer();
     x11::WorkspaceServices workspaceServices();
     std::unique_ptr<platform::RemoteConfig> makeRemoteConfig();
+    void prepareHandover(const xdg::DesktopEntries& read, std::function<void()> ready);
 
     // Declared in the order they are needed; destroyed the other way round, so the run loop and
     // the output outlive everything that may still queue work or write a line.
@@ -85,6 +87,7 @@ private:
     xdg::DesktopEntriesFolder fileListing_;
     qt::QtImages images_;
     qt::QtTextMeasure textMeasure_;
+    qt::WidthsMeasuredAhead widthsAhead_{textMeasure_, runLoop_};
     qt::QtAlerts alerts_;
     qt::QtStatusBar statusBar_;
     qt::QtWorkspaceServices workspaceServices_;

@@ -171,9 +171,10 @@ void QtRunLoop::fireDrainTimer() {
 
 void QtRunLoop::drainMainQueue() {
     // Only what was queued before this turn runs in it; work those items queue waits for the next
-    // turn. A long batch yields to the event loop now and then, so that input is answered while,
-    // say, a thousand rows receive their icons.
-    constexpr auto kSlice = std::chrono::milliseconds(10);
+    // turn. A long batch yields to the event loop every few milliseconds, so that input is
+    // answered while, say, a thousand rows receive their icons, also on a loaded machine, where a
+    // slice of CPU takes several times as long.
+    constexpr auto kSlice = std::chrono::milliseconds(4);
     std::deque<std::function<void()>> batch;
     {
         const std::lock_guard lock(queueMutex_);

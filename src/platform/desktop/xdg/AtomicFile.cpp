@@ -76,6 +76,31 @@ void syncDirectory(const std::filesystem::path& dir) {
     }
 }
 
+// Whether `path` is already what a write of `contents` would leave: a regular file of mode 0600
+// holding exactly those bytes. Settings and the autostart entry are written again at every start,
+// mostly unchanged, and each write waits for the disk twice.
+bool holdsAlready(const std::filesystem::path& path, std::string_view contents) {
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        (info.st_mode & 07777) != 0600 || info.st_size != static_cast<off_t>(contents.size())) {
+        return false;
+    }
+    std::string held(contents.size() + 1, '\0');  // one more, to see a file that grew meanwhile
+    std::size_t got = 0;
+    while (got < held.size()) {
+        const ssize_t read = ::read(fd.get(), held.data() + got, held.size() - got);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    return got == contents.size() && std::string_view(held.data(), got) == contents;
+}
+
 // Writes the temporary file and renames it into place; the error number, or 0.
 int replaceWithTemporary(const std::filesystem::path& path, std::string_view contents) {
     const std::filesystem::path dir = path.parent_path();
@@ -108,6 +133,9 @@ int replaceWithTemporary(const std::filesystem::path& path, std::string_view con
 
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
                                                std::string_view contents) {
+    if (holdsAlready(path, contents)) {
+        return std::nullopt;
+    }
     int error = createDirectories(path.parent_path());
     if (error == 0) {
         error = replaceWithTemporary(path, contents);

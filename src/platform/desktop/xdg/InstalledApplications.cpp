@@ -10,10 +10,12 @@
 
 namespace wl::desktop::xdg {
 
-InstalledApplications::InstalledApplications(ToMainThread toMainThread)
+InstalledApplications::InstalledApplications(ToMainThread toMainThread,
+                                             BeforeHandover beforeHandover)
     : dirs_(applicationDirs()),
       stampsAsked_(stamps()),
       toMainThread_(std::move(toMainThread)),
+      beforeHandover_(std::move(beforeHandover)),
       monitor_(g_app_info_monitor_get()) {
     changedHandler_ = g_signal_connect(monitor_, "changed", G_CALLBACK(onChanged), this);
     // GLib reads the environment's directories once per process; asking here, on the main thread,
@@ -64,30 +66,46 @@ void InstalledApplications::readAgainIfModified() {
     }
 }
 
-void InstalledApplications::adoptNewest() {
+std::shared_ptr<const DesktopEntries> InstalledApplications::newestRead() {
     std::lock_guard lock(handover_->mutex);
     if (handover_->newest) {
-        entries_ = std::move(handover_->newest);
-        anyRead_ = true;
+        newest_ = std::move(handover_->newest);
     }
+    return newest_ ? newest_ : entries_;
 }
 
 std::shared_ptr<const DesktopEntries> InstalledApplications::current() {
-    adoptNewest();
     return entries_;
 }
 
 std::shared_ptr<const DesktopEntries> InstalledApplications::firstRead() {
     {
         std::unique_lock lock(handover_->mutex);
-        handover_->firstRead.wait(lock,
-                                  [this] { return anyRead_ || handover_->newest != nullptr; });
+        handover_->firstRead.wait(
+            lock, [this] { return newest_ != nullptr || handover_->newest != nullptr; });
     }
-    return current();
+    return newestRead();
 }
 
 void InstalledApplications::readLanded() {
-    adoptNewest();
+    const auto read = newestRead();
+    // Another landing (or a wait for the first read) may have taken this read already.
+    if (read == entries_ || read == preparing_) {
+        return;
+    }
+    preparing_ = read;
+    if (!beforeHandover_) {
+        handOver(read);
+        return;
+    }
+    beforeHandover_(*read, [this, read] { handOver(read); });
+}
+
+void InstalledApplications::handOver(const std::shared_ptr<const DesktopEntries>& prepared) {
+    if (prepared != preparing_) {  // a newer read landed meanwhile and is prepared for instead
+        return;
+    }
+    entries_ = std::exchange(preparing_, nullptr);
     onRead_.callAll();
 }
 
@@ -102,7 +120,7 @@ std::optional<std::string> InstalledApplications::applicationName(std::string_vi
 }
 
 std::optional<std::string> InstalledApplications::iconKeyOf(std::string_view name) {
-    const DesktopEntry* entry = current()->entryNamed(name);
+    const DesktopEntry* entry = newestRead()->entryNamed(name);
     if (entry == nullptr || entry->icon.empty()) {
         return std::nullopt;
     }

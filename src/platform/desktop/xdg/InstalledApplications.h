@@ -24,36 +24,47 @@ namespace wl::desktop::xdg {
 // never parses desktop entries. They are read at construction and again only after they changed:
 // GIO's application monitor says when (delivered through the main thread's GLib main context,
 // which Qt's event loop runs), and as a fallback an applications directory that was modified since
-// the last read. Main thread only, apart from the reader's hand-over.
+// the last read. A read that landed is handed over to the listing (`current()`, `observeReads`)
+// only once `beforeHandover` has prepared for it, so that the main thread can spread work the
+// listing will need over several turns of its loop. Main thread only, apart from the reader's
+// hand-over.
 class InstalledApplications {
 public:
     // Queues work on the main thread; callable from any thread.
     using ToMainThread = std::function<void(std::function<void()>)>;
+    // Prepares, on the main thread, for the hand-over of `read`, and calls `ready` when it may be
+    // handed over: at once or in a later turn. When a newer read lands first, the older one is
+    // never handed over and its `ready` does nothing. `ready` must not be called once this object
+    // is gone.
+    using BeforeHandover =
+        std::function<void(const DesktopEntries& read, std::function<void()> ready)>;
 
-    // Starts the first read.
-    explicit InstalledApplications(ToMainThread toMainThread);
+    // Starts the first read. Without `beforeHandover` each read is handed over as it lands.
+    explicit InstalledApplications(ToMainThread toMainThread, BeforeHandover beforeHandover = {});
     ~InstalledApplications();
     InstalledApplications(const InstalledApplications&) = delete;
     InstalledApplications& operator=(const InstalledApplications&) = delete;
 
-    // The newest entries that were read: none before the first read has finished. Never waits.
+    // The entries handed over last: none before the first read has been handed over. Never waits.
     std::shared_ptr<const DesktopEntries> current();
     // Asks for a read when an applications directory was modified since the last ask (GIO's
     // monitor reports later, or not at all for a directory created after it started).
     void readAgainIfModified();
-    // Waits until the first read has finished, and gives it (for callers that cannot do with less).
+    // Waits until the first read has finished, and gives the newest read, handed over or not (for
+    // callers that cannot do with less).
     std::shared_ptr<const DesktopEntries> firstRead();
-    // Calls `onRead` on the main thread after each read has finished and `current()` gives it.
+    // Calls `onRead` on the main thread after each hand-over, when `current()` gives the read.
     platform::Subscription observeReads(std::function<void()> onRead);
 
-    // The desktop entry's name for a running application, none when no entry matches. Waits for
-    // the first read if it has not finished yet, so that an application is always named from its
-    // entry (the first application is named a second after start-up, long after the read).
+    // The desktop entry's name for a running application (from the newest read), none when no
+    // entry matches. Waits for the first read if it has not finished yet, so that an application
+    // is always named from its entry (the first application is named a second after start-up,
+    // long after the read).
     std::optional<std::string> applicationName(std::string_view wmInstance,
                                                std::string_view wmClass,
                                                std::string_view executable);
-    // The icon key (theme name or path) of the entry shown under `name`; none without one, and
-    // none before the first read has finished.
+    // The icon key (theme name or path) of the entry shown under `name` in the newest read; none
+    // without one, and none before the first read has finished.
     std::optional<std::string> iconKeyOf(std::string_view name);
 
     // Whether any applications directory exists at all.
@@ -71,14 +82,18 @@ private:
     static void onChanged(_GAppInfoMonitor* monitor, void* self);
     std::vector<std::filesystem::file_time_type> stamps() const;
     void readLanded();
-    void adoptNewest();
+    void handOver(const std::shared_ptr<const DesktopEntries>& prepared);
+    std::shared_ptr<const DesktopEntries> newestRead();
 
     std::vector<std::filesystem::path> dirs_;
     std::vector<std::filesystem::file_time_type> stampsAsked_;
+    // What the listing has been given, and the newest read: a read being prepared for is newer.
     std::shared_ptr<const DesktopEntries> entries_ = std::make_shared<const DesktopEntries>();
-    bool anyRead_ = false;  // whether entries_ comes from a read
+    std::shared_ptr<const DesktopEntries> newest_;     // none before the first read landed
+    std::shared_ptr<const DesktopEntries> preparing_;  // the read `beforeHandover_` prepares for
     platform::HandlerList<> onRead_;
     ToMainThread toMainThread_;
+    BeforeHandover beforeHandover_;
     std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
     _GAppInfoMonitor* monitor_ = nullptr;
     unsigned long changedHandler_ = 0;

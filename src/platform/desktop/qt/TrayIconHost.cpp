@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMetaObject>
 #include <QPixmap>
 
 namespace wl::desktop::qt {
@@ -34,8 +35,11 @@ TrayIconHost::TrayIconHost() : tray_(std::make_unique<QSystemTrayIcon>()) {
                     clicked_(QCursor::pos());
                 }
             });
-    // Shown now even without a tray host: Qt watches for one and embeds the icon when it comes.
-    tray_->show();
+    // Shown even without a tray host: Qt watches for one and embeds the icon when it comes. Shown
+    // once the work that created it is done, not in its middle: the rest of the start-up (the
+    // first menu, settings, the watching) would otherwise keep a click on a docked icon waiting,
+    // and the icon docks with the picture it was given meanwhile.
+    QMetaObject::invokeMethod(tray_.get(), &QSystemTrayIcon::show, Qt::QueuedConnection);
 }
 
 TrayIconHost::~TrayIconHost() {

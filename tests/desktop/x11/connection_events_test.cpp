@@ -3,7 +3,6 @@
 // (which reads what follows into xcb's queue), or while the dispatch was held for queued work.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,10 +58,6 @@ private:
 TEST(ConnectionEvents, EveryEventOfEachBurstArrivesInOrderWithoutAFurtherWakeup) {
     XSession session(XSession::WindowManager::None);
     ::setenv("DISPLAY", session.display().c_str(), 1);
-    static int argc = 1;
-    static char name[] = "connection_events_test";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
     desktop::qt::QtRunLoop loop;
     Connection connection(loop, {});
     ASSERT_TRUE(connection.isConnected());

@@ -73,10 +73,6 @@ TEST_F(InputSources, RecordHandsOnInputAndCloseRequestsInOrderBeforeTheMarker) {
 }
 
 TEST_F(InputSources, XInputReportsInputInOrderAndWhereThePointerIsAtAPress) {
-    static int argc = 1;
-    static char name[] = "press_sources_test";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
     desktop::qt::QtRunLoop loop;
     desktop::x11::Connection connection(loop, {});
     ASSERT_TRUE(connection.isConnected());

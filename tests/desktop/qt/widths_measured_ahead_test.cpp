@@ -1,9 +1,8 @@
 // Names measured ahead of a menu build, a slice per turn of the real Qt run loop.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QTest>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,15 +39,6 @@ std::vector<std::string> names(const std::string& prefix, int count) {
     return result;
 }
 
-// Turns the event loop until `done` holds or ten seconds pass.
-bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
-    return done();
-}
-
 // A hundred texts take about 20 ms: work queued meanwhile (a click, a redraw) runs between two
 // slices, not after all of them, and every text is measured once, in order, before `measured`.
 TEST(WidthsMeasuredAhead, MeasuresEveryTextInOrderAndLetsOtherWorkRunBetweenSlices) {
@@ -66,7 +56,7 @@ TEST(WidthsMeasuredAhead, MeasuresEveryTextInOrderAndLetsOtherWorkRunBetweenSlic
     std::size_t seenByOtherWork = 0;
     loop.dispatchAsync([&] { seenByOtherWork = measure.texts.size(); });
 
-    ASSERT_TRUE(runUntil([&done] { return done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }));
     EXPECT_GT(seenByOtherWork, 0u);
     EXPECT_LT(seenByOtherWork, texts.size());
     EXPECT_EQ(measure.texts, texts);
@@ -86,7 +76,7 @@ TEST(WidthsMeasuredAhead, ANewerListReplacesTheOneUnderWayAndNothingOutlivesTheO
         ahead.measure(names("Old ", 100), 13, [&olderDone] { olderDone = true; });
         loop.dispatchAsync(
             [&] { ahead.measure(names("New ", 3), 11, [&newerDone] { newerDone = true; }); });
-        ASSERT_TRUE(runUntil([&newerDone] { return newerDone; }));
+        ASSERT_TRUE(QTest::qWaitFor([&newerDone] { return newerDone; }));
         EXPECT_FALSE(olderDone);
         ASSERT_GE(measure.texts.size(), 3u);
         EXPECT_LT(measure.texts.size(), 103u);
@@ -98,7 +88,7 @@ TEST(WidthsMeasuredAhead, ANewerListReplacesTheOneUnderWayAndNothingOutlivesTheO
     const std::size_t measuredBefore = measure.texts.size();
     bool turned = false;
     loop.dispatchAsync([&turned] { turned = true; });
-    ASSERT_TRUE(runUntil([&turned] { return turned; }));
+    ASSERT_TRUE(QTest::qWaitFor([&turned] { return turned; }));
     EXPECT_EQ(measure.texts.size(), measuredBefore);
     EXPECT_FALSE(olderDone);
 }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <regex>
 #include <stdexcept>
 
 namespace wl::test {
@@ -141,6 +142,18 @@ std::optional<std::string> ChildProcess::waitForLine(const std::string& exact,
     return waitForLine([&exact](const std::string& line) { return line == exact; }, deadline);
 }
 
+namespace {
+
+// The leak checker stops every thread at exit to read its registers. One that is just ending
+// (Qt's threads are detached, so the toolkit's wait for them returns before they are gone) cannot
+// be read, and the checker says so and goes on. That is no fault of the program.
+std::string withoutVanishedThreadNotices(const std::string& text) {
+    static const std::regex notice(R"(==\d+==Unable to get registers from thread \d+\.\n)");
+    return std::regex_replace(text, notice, "");
+}
+
+}  // namespace
+
 std::string ChildProcess::capturedStderr() {
     std::string text;
     if (stderr_ < 0) {
@@ -150,7 +163,7 @@ std::string ChildProcess::capturedStderr() {
     for (ssize_t n; (n = ::read(stderr_, buffer, sizeof buffer)) > 0;) {
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    return text;
+    return withoutVanishedThreadNotices(text);
 }
 
 void ChildProcess::writeLine(const std::string& line) {

@@ -43,7 +43,8 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
     // Reads what stdout holds now without waiting.
     void readAvailable();
-    // Everything the child wrote to stderr until it ended (Stderr::Capture only).
+    // Everything the child wrote to stderr until it ended (Stderr::Capture only), less the leak
+    // checker's notices of a thread that ended while it looked.
     std::string capturedStderr();
 
     void writeLine(const std::string& line);

@@ -296,18 +296,6 @@ QAction* addItem(QMenu& target, RenderedMenu& rendered, const std::shared_ptr<ui
     return addPlainItem(target, item);
 }
 
-// The submenu titled `title` that a render of `target` added, or null.
-QMenu* renderedSubmenu(QMenu& target, const QString& title) {
-    for (QAction* action : target.actions()) {
-        QMenu* submenu = action->menu();
-        if (submenu != nullptr && submenu->parent() == &target && submenu->title() == title &&
-            action->property(kRenderedProperty).toBool()) {
-            return submenu;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 QWidget* rowWidget(QAction* action) {
@@ -362,6 +350,17 @@ void renderMenu(QMenu& target, const std::shared_ptr<ui::MenuModel>& model) {
     }
     rendered.dropUnused();
     rendered.rendered(model, std::move(keys));
+}
+
+QMenu* renderedSubmenu(QMenu& target, const QString& title) {
+    for (QAction* action : target.actions()) {
+        QMenu* submenu = action->menu();
+        if (submenu != nullptr && submenu->parent() == &target && submenu->title() == title &&
+            action->property(kRenderedProperty).toBool()) {
+            return submenu;
+        }
+    }
+    return nullptr;
 }
 
 void refreshSubmenus(QMenu& target, const std::shared_ptr<ui::MenuModel>& model) {

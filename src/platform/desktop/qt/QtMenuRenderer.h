@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QMenu>
+#include <QString>
 #include <memory>
 #include <string_view>
 
@@ -21,6 +22,10 @@ QKeySequence shortcutForKeyEquivalent(std::string_view keyEquivalent);
 // appear. An item with neither an action nor a submenu nor a view is shown disabled: there is
 // nothing to choose.
 void renderMenu(QMenu& target, const std::shared_ptr<platform::ui::MenuModel>& model);
+
+// The submenu titled `title` (as displayed) that a render of `target` added; null when there is
+// none.
+QMenu* renderedSubmenu(QMenu& target, const QString& title);
 
 // For a menu that is open: its submenus take the submenus of `model` with the same titles, so that
 // each opens on the newest items, and are enabled as `model` says. What the menu itself shows is

@@ -70,15 +70,6 @@ namespace {
 // busy machine. A user needs several hundred milliseconds more to reach a submenu's item.
 constexpr std::chrono::milliseconds kSubmenusAfterDrawn(50);
 
-QMenu* submenuTitled(QMenu& menu, const QString& title) {
-    for (QAction* action : menu.actions()) {
-        if (action->menu() != nullptr && action->menu()->title() == title) {
-            return action->menu();
-        }
-    }
-    return nullptr;
-}
-
 MenuPreparation* preparationOf(QMenu& submenu) {
     return submenu.findChild<MenuPreparation*>(QString(), Qt::FindDirectChildrenOnly);
 }
@@ -86,7 +77,7 @@ MenuPreparation* preparationOf(QMenu& submenu) {
 }  // namespace
 
 bool QtStatusItem::submenuPrepared(const QString& title) const {
-    QMenu* submenu = submenuTitled(*menu_, title);
+    QMenu* submenu = renderedSubmenu(*menu_, title);
     MenuPreparation* preparation = submenu != nullptr ? preparationOf(*submenu) : nullptr;
     return preparation != nullptr && preparation->isDone();
 }

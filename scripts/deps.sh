@@ -16,6 +16,8 @@ WICKERLANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
   xvfb xauth openbox trayer xterm x11-apps x11-utils x11-xserver-utils xdotool imagemagick python3
   desktop-file-utils groff-base
+  # the stacks of a Wickerlane that stopped answering in a desktop test
+  gdb
   # the main-thread stretches of a start-up are read with perf trace (benchmarks only)
   linux-perf
   # the window managers of the verified desktops, with what each needs to start on a bare X server

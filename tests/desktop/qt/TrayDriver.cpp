@@ -128,14 +128,13 @@ bool TrayDriver::isViewable(xcb_window_t window, bool* overrideRedirect) {
 }
 
 bool TrayDriver::waitForTrayHost(const Deadline& deadline) {
-    const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
-    return waitUntil(
-        [&] {
-            auto reply = owned(xcb_get_selection_owner_reply(
-                connection_, xcb_get_selection_owner(connection_, selection), nullptr));
-            return reply && reply->owner != XCB_NONE;
-        },
-        deadline);
+    return waitUntil([&] { return selectionOwned("_NET_SYSTEM_TRAY_S0"); }, deadline);
+}
+
+bool TrayDriver::selectionOwned(const std::string& name) {
+    auto reply = owned(xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, atom(name.c_str())), nullptr));
+    return reply && reply->owner != XCB_NONE;
 }
 
 std::optional<xcb_window_t> TrayDriver::waitForEmbeddedIcon(pid_t pid, const Deadline& deadline) {
@@ -255,8 +254,10 @@ std::optional<xcb_window_t> TrayDriver::waitForHiddenPopup(pid_t pid,
                     continue;
                 }
                 bool overrideRedirect = false;
+                // Toolkit windows get their types right after they are made; until they have
+                // them, a tooltip cannot be told from a menu.
                 const auto types = atomsOf(window, type);
-                if (pidOf(window) == static_cast<std::uint32_t>(pid) &&
+                if (pidOf(window) == static_cast<std::uint32_t>(pid) && !types.empty() &&
                     !isViewable(window, &overrideRedirect) && overrideRedirect &&
                     std::find(types.begin(), types.end(), tooltip) == types.end()) {
                     found = window;

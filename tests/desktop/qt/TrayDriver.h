@@ -51,6 +51,8 @@ public:
 
     // Until a tray host owns the _NET_SYSTEM_TRAY_S0 selection.
     bool waitForTrayHost(const Deadline& deadline = Deadline());
+    // Whether some client owns the selection `name` now.
+    bool selectionOwned(const std::string& name);
     // Until a window of process `pid` sits inside another client's window (the tray's socket).
     std::optional<xcb_window_t> waitForEmbeddedIcon(pid_t pid,
                                                     const Deadline& deadline = Deadline());

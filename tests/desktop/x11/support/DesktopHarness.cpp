@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include "support/ThreadStacks.h"
+
 namespace wl::test {
 
 DesktopHarness::DesktopHarness(XSession::WindowManager windowManager,
@@ -27,7 +29,13 @@ DesktopHarness::~DesktopHarness() {
             std::cerr << line.substr(0, 300) << "\n";
         }
         wickerlane_->kill(SIGTERM);
-        wickerlane_->waitForExit();
+        if (!wickerlane_->waitForExit()) {
+            // Its stderr would not end while it runs; what it was doing is worth more.
+            std::cerr << "--- it did not end on SIGTERM; its threads:\n"
+                      << threadStacksOf(wickerlane_->pid());
+            wickerlane_->kill(SIGKILL);
+            wickerlane_->waitForExit();
+        }
         std::cerr << "--- and on stderr:\n" << wickerlane_->capturedStderr().substr(0, 4000);
     }
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -292,6 +294,30 @@ TEST_F(TrayEndToEnd, ASecondStartWithoutASessionBusSaysItCannotReachTheFirst) {
               "reach it on.\n");
     EXPECT_TRUE(second.lines().empty());
     EXPECT_TRUE(desktop_.wickerlane().isRunning());
+}
+
+// The selection a bus launched for the X display (dbus-launch --autolaunch) owns, so that every
+// program on the display finds it: named after the user and the D-Bus machine id.
+std::string launchedBusSelection() {
+    std::string machine;
+    for (const char* path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        if (std::ifstream(path) >> machine) {
+            break;
+        }
+    }
+    const passwd* user = ::getpwuid(::getuid());
+    return "_DBUS_SESSION_BUS_SELECTION_" + std::string(user != nullptr ? user->pw_name : "") +
+           "_" + machine;
+}
+
+// A session without a bus gets none from Wickerlane: not when it makes its tray icon (Qt asks the
+// session bus whether a tray of the D-Bus kind is there), nor when it shows its menu.
+TEST_F(TrayEndToEnd, WithoutASessionBusNoneIsLaunchedForTheDisplay) {
+    startWithTray();
+    clickIcon(kLeftButton);
+    closeMenus();
+    EXPECT_FALSE(tray_.selectionOwned(launchedBusSelection()));
+    EXPECT_FALSE(std::filesystem::exists(desktop_.session().home() / ".dbus"));
 }
 
 // A session bus of the test's own, as a desktop session has one.

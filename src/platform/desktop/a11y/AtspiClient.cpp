@@ -1,15 +1,13 @@
 #include "platform/desktop/a11y/AtspiClient.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 
 #include "platform/desktop/a11y/AccessibleReads.h"
 #include "platform/desktop/a11y/AtspiProtocol.h"
 #include "platform/desktop/a11y/TitleBarControls.h"
 #include "platform/desktop/a11y/TitleBarSearch.h"
+#include "platform/desktop/xdg/SessionBusAddress.h"
 
 namespace wl::desktop::a11y {
 
@@ -28,27 +26,6 @@ constexpr int kRecheckAttempts = 5;
 constexpr const char* kDBusName = "org.freedesktop.DBus";
 constexpr const char* kDBusPath = "/org/freedesktop/DBus";
 constexpr const char* kDBusInterface = "org.freedesktop.DBus";
-
-std::optional<std::string> sessionBusAddress() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        address != nullptr && *address != '\0') {
-        return address;
-    }
-    // The per-user bus of systemd sessions, where the variable is often not set. Nothing else is
-    // tried: GLib would otherwise launch a bus of its own for the X display.
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime != nullptr && *runtime != '\0') {
-        const std::string path = std::string(runtime) + "/bus";
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) {
-            gchar* escaped = g_dbus_address_escape_value(path.c_str());
-            std::string address = std::string("unix:path=") + escaped;
-            g_free(escaped);
-            return address;
-        }
-    }
-    return std::nullopt;
-}
 
 // A one-shot timer on the calling thread's context.
 GSource* addTimeout(guint ms, std::function<void()> fire) {
@@ -110,7 +87,7 @@ AtspiClient::~AtspiClient() {
 }
 
 void AtspiClient::start() {
-    const auto address = sessionBusAddress();
+    const auto address = xdg::sessionBusAddress();
     if (!address) {
         fail("there is no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
         return;

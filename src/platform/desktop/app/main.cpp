@@ -15,6 +15,7 @@
 #include "platform/desktop/app/DesktopPlatform.h"
 #include "platform/desktop/app/DisplayCheck.h"
 #include "platform/desktop/app/LostDisplay.h"
+#include "platform/desktop/app/NoLaunchedSessionBus.h"
 #include "platform/desktop/app/TerminationSignals.h"
 #include "platform/desktop/qt/MenuRequest.h"
 #include "platform/desktop/qt/MenuService.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
         std::cerr << *missing << std::endl;
         return 1;
     }
+    wl::desktop::app::keepDBusLibraryFromLaunchingABus();
     wl::desktop::app::TerminationSignals quitSignals;
     return runOnDisplay(argc, argv, quitSignals);
 }

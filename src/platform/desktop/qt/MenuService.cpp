@@ -1,11 +1,11 @@
 #include "platform/desktop/qt/MenuService.h"
 
-#include <sys/stat.h>
-
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <utility>
+
+#include "platform/desktop/xdg/SessionBusAddress.h"
 
 namespace wl::desktop::qt {
 
@@ -33,15 +33,7 @@ QString menuServiceName(const std::optional<std::string>& display) {
 }
 
 bool hasSessionBus() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        return true;
-    }
-    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
-    if (runtimeDir.isEmpty()) {
-        return false;
-    }
-    struct stat info {};
-    return ::stat((runtimeDir + "/bus").constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+    return xdg::sessionBusAddress().has_value();
 }
 
 MenuService::MenuService(std::function<void()> showMenu) : showMenu_(std::move(showMenu)) {}

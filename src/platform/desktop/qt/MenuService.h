@@ -15,9 +15,8 @@ QString menuServiceName(const std::optional<std::string>& display);
 inline constexpr const char* kMenuServicePath = "/dev/wickerlane/Wickerlane";
 inline constexpr const char* kMenuServiceInterface = "dev.wickerlane.Wickerlane";
 
-// Whether this session has a bus to use: $DBUS_SESSION_BUS_ADDRESS, or the user bus in
-// $XDG_RUNTIME_DIR. Without one nothing connects, since the D-Bus library would start a bus of its
-// own for nobody else to find.
+// Whether this session has a bus to use (desktop/xdg's sessionBusAddress). Without one nothing
+// connects: a bus the D-Bus library started would be one for nobody else to find.
 bool hasSessionBus();
 
 // The running Wickerlane's side of a second start: it owns the service name on the session bus

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +11,7 @@
 
 #include "platform/desktop/wayland/WindowWatcherProtocol.h"
 #include "support/DesktopHarness.h"
+#include "support/ThreadStacks.h"
 
 namespace wl::test {
 
@@ -38,8 +38,7 @@ GnomeDesktop::~GnomeDesktop() {
         for (const auto& line : wickerlane_->lines()) {
             std::cerr << line.substr(0, 300) << "\n";
         }
-        wickerlane_->kill(SIGTERM);
-        wickerlane_->waitForExit();
+        endForReport(*wickerlane_, std::cerr);
         std::cerr << "--- and on stderr:\n" << wickerlane_->capturedStderr().substr(0, 4000);
         const std::string shell = session_.shellOutput();
         std::cerr << "--- the Shell's last output:\n"

@@ -159,8 +159,14 @@ std::string ChildProcess::capturedStderr() {
     if (stderr_ < 0) {
         return text;
     }
+    // A process it started may hold the pipe open after it ended: that one is not waited out.
+    const Deadline deadline;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(stderr_, buffer, sizeof buffer)) > 0;) {
+    for (pollfd p{stderr_, POLLIN, 0}; ::poll(&p, 1, deadline.remainingMs()) > 0;) {
+        const ssize_t n = ::read(stderr_, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
         text.append(buffer, static_cast<std::size_t>(n));
     }
     return withoutVanishedThreadNotices(text);

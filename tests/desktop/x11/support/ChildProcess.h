@@ -44,7 +44,8 @@ public:
     // Reads what stdout holds now without waiting.
     void readAvailable();
     // Everything the child wrote to stderr until it ended (Stderr::Capture only), less the leak
-    // checker's notices of a thread that ended while it looked.
+    // checker's notices of a thread that ended while it looked. Waits at most the event timeout
+    // for the pipe's end.
     std::string capturedStderr();
 
     void writeLine(const std::string& line);

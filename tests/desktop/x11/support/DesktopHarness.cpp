@@ -28,14 +28,7 @@ DesktopHarness::~DesktopHarness() {
         for (const auto& line : wickerlane_->lines()) {
             std::cerr << line.substr(0, 300) << "\n";
         }
-        wickerlane_->kill(SIGTERM);
-        if (!wickerlane_->waitForExit()) {
-            // Its stderr would not end while it runs; what it was doing is worth more.
-            std::cerr << "--- it did not end on SIGTERM; its threads:\n"
-                      << threadStacksOf(wickerlane_->pid());
-            wickerlane_->kill(SIGKILL);
-            wickerlane_->waitForExit();
-        }
+        endForReport(*wickerlane_, std::cerr);
         std::cerr << "--- and on stderr:\n" << wickerlane_->capturedStderr().substr(0, 4000);
     }
 }

@@ -37,4 +37,14 @@ std::string threadStacksOf(pid_t pid) {
     return stacks.empty() ? "(no stacks: " + gdb->capturedStderr() + ")\n" : stacks;
 }
 
+void endForReport(ChildProcess& process, std::ostream& report) {
+    process.kill(SIGTERM);
+    if (process.waitForExit()) {
+        return;
+    }
+    report << "--- it did not end on SIGTERM; its threads:\n" << threadStacksOf(process.pid());
+    process.kill(SIGKILL);
+    process.waitForExit();
+}
+
 }  // namespace wl::test

@@ -23,9 +23,18 @@ QIcon emptyPicture() {
 
 }  // namespace
 
-TrayIconHost::TrayIconHost() : tray_(std::make_unique<QSystemTrayIcon>()) {
+// Made once the work that created this host is done, not in its middle: making it asks the session
+// bus whether a tray of the D-Bus kind is there, a wait for the bus that took up to 24 ms on a busy
+// machine, and the rest of the start-up (the first menu, settings, the watching) would keep a click
+// on a docked icon waiting. The icon docks with the picture it was given meanwhile.
+TrayIconHost::TrayIconHost() {
+    QMetaObject::invokeMethod(this, &TrayIconHost::makeIcon, Qt::QueuedConnection);
+}
+
+void TrayIconHost::makeIcon() {
+    tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setToolTip(QStringLiteral("Wickerlane"));
-    tray_->setIcon(emptyPicture());
+    tray_->setIcon(picture_.isNull() ? emptyPicture() : picture_);
     // No context menu is handed to the tray: a tray host that draws menus itself would drop the
     // rows' widgets. Both buttons open the item's own menu instead.
     connect(tray_.get(), &QSystemTrayIcon::activated, this,
@@ -35,18 +44,17 @@ TrayIconHost::TrayIconHost() : tray_(std::make_unique<QSystemTrayIcon>()) {
                     clicked_(QCursor::pos());
                 }
             });
-    // Shown even without a tray host: Qt watches for one and embeds the icon when it comes. Shown
-    // once the work that created it is done, not in its middle: the rest of the start-up (the
-    // first menu, settings, the watching) would otherwise keep a click on a docked icon waiting,
-    // and the icon docks with the picture it was given meanwhile.
-    QMetaObject::invokeMethod(tray_.get(), &QSystemTrayIcon::show, Qt::QueuedConnection);
+    // Shown even without a tray host: Qt watches for one and embeds the icon when it comes.
+    tray_->show();
 }
 
 TrayIconHost::~TrayIconHost() {
     if (QCoreApplication* application = QCoreApplication::instance(); approached_ && application) {
         application->removeEventFilter(this);
     }
-    tray_->hide();
+    if (tray_) {
+        tray_->hide();
+    }
 }
 
 void TrayIconHost::onApproached(std::function<void()> approached) {
@@ -71,12 +79,15 @@ bool TrayIconHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QPoint TrayIconHost::menuPosition() const {
-    const QRect icon = tray_->geometry();
+    const QRect icon = tray_ ? tray_->geometry() : QRect();
     return icon.isValid() ? icon.center() : QCursor::pos();
 }
 
 void TrayIconHost::setIcon(const QIcon& icon) {
-    tray_->setIcon(icon.isNull() ? emptyPicture() : icon);
+    picture_ = icon;
+    if (tray_) {
+        tray_->setIcon(icon.isNull() ? emptyPicture() : icon);
+    }
 }
 
 }  // namespace wl::desktop::qt

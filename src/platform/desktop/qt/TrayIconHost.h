@@ -8,8 +8,9 @@
 
 namespace wl::desktop::qt {
 
-// A status icon in the system tray. Shown from the start; when no tray host runs yet, Qt embeds it
-// as soon as one appears. A left click opens the menu as a right click does, at the pointer.
+// A status icon in the system tray. Made and shown in the event loop's turn after this object's,
+// with the picture set last; when no tray host runs yet, Qt embeds it as soon as one appears. A
+// left click opens the menu as a right click does, at the pointer.
 class TrayIconHost final : public QObject, public StatusIconHost {
     Q_OBJECT
 public:
@@ -27,7 +28,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::unique_ptr<QSystemTrayIcon> tray_;
+    void makeIcon();
+
+    std::unique_ptr<QSystemTrayIcon> tray_;  // none until made
+    QIcon picture_;
     std::function<void(QPoint)> clicked_;
     std::function<void()> approached_;
 };

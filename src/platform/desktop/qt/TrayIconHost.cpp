@@ -34,7 +34,7 @@ TrayIconHost::TrayIconHost() {
 void TrayIconHost::makeIcon() {
     tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setToolTip(QStringLiteral("Wickerlane"));
-    tray_->setIcon(picture_.isNull() ? emptyPicture() : picture_);
+    tray_->setIcon(pictureToShow());
     // No context menu is handed to the tray: a tray host that draws menus itself would drop the
     // rows' widgets. Both buttons open the item's own menu instead.
     connect(tray_.get(), &QSystemTrayIcon::activated, this,
@@ -86,8 +86,12 @@ QPoint TrayIconHost::menuPosition() const {
 void TrayIconHost::setIcon(const QIcon& icon) {
     picture_ = icon;
     if (tray_) {
-        tray_->setIcon(icon.isNull() ? emptyPicture() : icon);
+        tray_->setIcon(pictureToShow());
     }
+}
+
+QIcon TrayIconHost::pictureToShow() const {
+    return picture_.isNull() ? emptyPicture() : picture_;
 }
 
 }  // namespace wl::desktop::qt

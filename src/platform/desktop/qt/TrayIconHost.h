@@ -29,6 +29,8 @@ protected:
 
 private:
     void makeIcon();
+    // The picture last set, or a transparent one in place of none.
+    QIcon pictureToShow() const;
 
     std::unique_ptr<QSystemTrayIcon> tray_;  // none until made
     QIcon picture_;

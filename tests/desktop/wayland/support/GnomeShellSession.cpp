@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/LeftoverProcesses.h"
 #include "support/ShellDriver.h"
 
 namespace wl::test {
@@ -77,6 +78,7 @@ GnomeShellSession::~GnomeShellSession() {
         }
         process->reset();
     }
+    endProcessesOfHome(home_);
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/LeftoverProcesses.h"
 #include "support/XTestConnection.h"
 
 namespace wl::test {
@@ -226,6 +227,9 @@ void XSession::startOpenbox() {
 XSession::~XSession() {
     windowManager_.reset();
     sessionBus_.reset();
+    // What the desktop's programs left running ends with it, the X server among them: the
+    // accessibility bus's launcher, for one, dies with its display and leaves its bus behind.
+    endProcessesOfHome(home_);
     xvfb_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);

@@ -10,6 +10,7 @@ WICKERLANE_PACKAGES=(
   libutf8proc-dev nlohmann-json3-dev
   # desktop backend (Xlib only for the toolkit's I/O error handler)
   qt6-base-dev qt6-svg-dev libqt6svg6 libglib2.0-dev libcurl4-openssl-dev libx11-dev libdbus-1-dev
+  libfontconfig-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-record0-dev
   libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev libxcb-damage0-dev
   # tests and benchmarks

@@ -17,6 +17,7 @@
 #include "platform/desktop/app/LostDisplay.h"
 #include "platform/desktop/app/NoLaunchedSessionBus.h"
 #include "platform/desktop/app/TerminationSignals.h"
+#include "platform/desktop/qt/FontConfigurationReadAhead.h"
 #include "platform/desktop/qt/MenuRequest.h"
 #include "platform/desktop/qt/MenuService.h"
 #include "platform/desktop/qt/SingleInstance.h"
@@ -70,6 +71,7 @@ void offerMenuToLaterStarts(wl::desktop::qt::MenuService& service) {
 
 // The tray utility itself, on a display that answers.
 int runOnDisplay(int argc, char** argv, wl::desktop::app::TerminationSignals& quitSignals) {
+    const wl::desktop::qt::FontConfigurationReadAhead fontConfiguration;
     QApplication application(argc, argv);
     QApplication::setApplicationName("Wickerlane");
     // A tray utility: closing an alert, its only kind of window, must not end it.

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "../x11/RunEventsUntil.h"
+#include "platform/desktop/qt/QtRunLoop.h"
 #include "platform/desktop/wayland/AccessibleCloseButtons.h"
 #include "platform/desktop/wayland/CloseButtonLocator.h"
 #include "platform/desktop/wayland/LastClick.h"
@@ -160,23 +162,38 @@ protected:
         window.clientArea = decorated ? platform::Rect{{37, 74}, {200, 150}} : window.buffer;
         return window;
     }
+
+    qt::QtRunLoop loop_;
 };
 
 TEST_F(CloseButtonLocatorTest, MutterFramesHaveTheButtonInTheTitleBarSquareAtTheLayoutsEnd) {
     // GNOME's default layout, "appmenu:close": Mutter's measured button at the right end.
-    CloseButtonLocator locator(std::nullopt, nullptr);
+    CloseButtonLocator locator(loop_, std::nullopt, nullptr);
     EXPECT_EQ(locator.closeButtonOf(window(true)), (platform::Rect{{205, 41}, {27, 27}}));
     // The user's choice of end wins.
-    CloseButtonLocator leftEnd(CloseButtonSide::Left, nullptr);
+    CloseButtonLocator leftEnd(loop_, CloseButtonSide::Left, nullptr);
     EXPECT_EQ(leftEnd.closeButtonOf(window(true)), (platform::Rect{{41, 41}, {27, 27}}));
 
     // Not a frame of the compositor's, and nobody to ask where the application draws its own.
     EXPECT_EQ(locator.closeButtonOf(window(false)), std::nullopt);
 }
 
+TEST_F(CloseButtonLocatorTest, AChangedButtonLayoutMovesTheButtonThoughTheLayoutIsKept) {
+    CloseButtonLocator locator(loop_, std::nullopt, nullptr);
+    ASSERT_EQ(locator.closeButtonOf(window(true)), (platform::Rect{{205, 41}, {27, 27}}));
+
+    GSettings* settings = g_settings_new("org.gnome.desktop.wm.preferences");
+    g_settings_set_string(settings, "button-layout", "close:appmenu");
+    EXPECT_TRUE(desktop::test::runUntil([&] {
+        return locator.closeButtonOf(window(true)) == platform::Rect{{41, 41}, {27, 27}};
+    }));
+    g_settings_reset(settings, "button-layout");
+    g_object_unref(settings);
+}
+
 TEST_F(CloseButtonLocatorTest, WindowsThatDrawTheirOwnTitleBarAskTheAccessibilityReader) {
     FakeClientDrawnButtons clientSide;
-    CloseButtonLocator locator(std::nullopt, &clientSide);
+    CloseButtonLocator locator(loop_, std::nullopt, &clientSide);
     EXPECT_EQ(locator.closeButtonOf(window(false)), std::nullopt);
     clientSide.button = platform::Rect{{197, 43}, {24, 24}};
     EXPECT_EQ(locator.closeButtonOf(window(false)), clientSide.button);

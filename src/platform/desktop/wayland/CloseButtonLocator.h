@@ -3,10 +3,11 @@
 #include <optional>
 
 #include "platform/Geometry.h"
+#include "platform/desktop/DesktopRunLoop.h"
 #include "platform/desktop/wayland/ClientDrawnCloseButtons.h"
 #include "platform/desktop/wayland/ShellWindow.h"
 #include "platform/desktop/x11/CloseButtonGeometry.h"
-#include "platform/desktop/x11/TitleLayoutSettings.h"
+#include "platform/desktop/x11/WatchedTitleLayout.h"
 
 namespace wl::desktop::wayland {
 
@@ -17,10 +18,11 @@ namespace wl::desktop::wayland {
 // - in a title bar the application draws, where its accessibility tree puts it.
 class CloseButtonLocator {
 public:
-    // `clientSide` may be null: then only compositor frames have known close buttons.
-    CloseButtonLocator(std::optional<x11::CloseButtonSide> sideOverride,
+    // `clientSide` may be null: then only compositor frames have known close buttons. The button
+    // layout is read from `loop`'s thread, and kept until the loop hears that it changed.
+    CloseButtonLocator(DesktopRunLoop& loop, std::optional<x11::CloseButtonSide> sideOverride,
                        ClientDrawnCloseButtons* clientSide)
-        : sideOverride_(sideOverride), clientSide_(clientSide) {}
+        : sideOverride_(sideOverride), clientSide_(clientSide), layouts_(loop, nullptr) {}
 
     // None when the window has no close button, or when where it is is not known (yet).
     std::optional<platform::Rect> closeButtonOf(const ShellWindow& window);
@@ -30,7 +32,9 @@ private:
 
     std::optional<x11::CloseButtonSide> sideOverride_;
     ClientDrawnCloseButtons* clientSide_;
-    x11::TitleLayoutSettings layouts_{nullptr};
+    // A rebuild asks at every window with a frame of Mutter's: a GSettings read each time would
+    // cost about 27 µs a window.
+    x11::WatchedTitleLayout layouts_;
 };
 
 }  // namespace wl::desktop::wayland

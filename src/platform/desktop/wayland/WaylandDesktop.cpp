@@ -12,7 +12,7 @@ WaylandDesktop::WaylandDesktop(DesktopRunLoop& loop, platform::Output& output, p
               output.writeLine(a11y::unavailableLine(reason));
           }),
       clientSideButtons_(accessibilityBus_),
-      locator_(options.closeButtonSide, &clientSideButtons_),
+      locator_(loop, options.closeButtonSide, &clientSideButtons_),
       screens_(loop),
       eventMonitor_(loop, screens_),
       accessibility_(windows_, loop, output, locator_, [this] { return missingForWatching(); }),

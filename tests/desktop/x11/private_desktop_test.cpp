@@ -1,13 +1,12 @@
 // The tests' private desktop leaves nothing running behind it.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/desktop/x11/Pidfd.h"
 #include "support/ChildProcess.h"
 #include "support/XSession.h"
 
@@ -26,15 +25,14 @@ TEST(PrivateDesktop, WhatItsProgramsLeftRunningEndsWithIt) {
         starter.waitForLine([](const std::string&) { return true; });
     ASSERT_TRUE(pid);
     ASSERT_TRUE(starter.waitForExit());
-    const int orphan = static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(*pid), 0));
-    ASSERT_GE(orphan, 0) << "the orphan ended on its own";
+    const auto orphan = desktop::x11::Pidfd::open(std::stoi(*pid));
+    ASSERT_TRUE(orphan) << "the orphan ended on its own";
 
     session.reset();
 
     // Readable once the process has ended, whether or not its new parent has reaped it yet.
-    pollfd ended{orphan, POLLIN, 0};
+    pollfd ended{orphan->fd(), POLLIN, 0};
     EXPECT_EQ(::poll(&ended, 1, 0), 1);
-    ::close(orphan);
 }
 
 }  // namespace

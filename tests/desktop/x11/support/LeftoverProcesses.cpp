@@ -1,14 +1,15 @@
 #include "support/LeftoverProcesses.h"
 
 #include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/desktop/x11/Pidfd.h"
 
 namespace wl::test {
 
@@ -25,11 +26,13 @@ bool runsWithHome(const std::filesystem::path& process, const std::string& homeE
     return false;
 }
 
-// pidfds of the processes found, so that a number reused meanwhile is never signalled.
-std::vector<int> processesWithHome(const std::filesystem::path& home) {
+using desktop::x11::Pidfd;
+
+// Held by pidfd, so that a number reused meanwhile is never signalled.
+std::vector<Pidfd> processesWithHome(const std::filesystem::path& home) {
     const std::string homeEntry = "HOME=" + home.string();
     const pid_t self = ::getpid();
-    std::vector<int> found;
+    std::vector<Pidfd> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
@@ -40,41 +43,31 @@ std::vector<int> processesWithHome(const std::filesystem::path& home) {
         if (pid == self) {
             continue;
         }
-        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-        if (pidfd < 0) {
-            continue;  // already gone
-        }
-        if (runsWithHome(entry.path(), homeEntry)) {
-            found.push_back(pidfd);
-        } else {
-            ::close(pidfd);
+        // Opened before the environment is read: a process already gone is skipped.
+        if (auto process = Pidfd::open(pid); process && runsWithHome(entry.path(), homeEntry)) {
+            found.push_back(std::move(*process));
         }
     }
     return found;
 }
 
-void signal(int pidfd, int number) {
-    ::syscall(SYS_pidfd_send_signal, pidfd, number, nullptr, 0);
-}
-
 // A pidfd turns readable when its process has ended, reaped or not.
-bool ended(int pidfd, int timeoutMs) {
-    pollfd p{pidfd, POLLIN, 0};
+bool ended(const Pidfd& process, int timeoutMs) {
+    pollfd p{process.fd(), POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) > 0;
 }
 
 }  // namespace
 
 void endProcessesOfHome(const std::filesystem::path& home, const Deadline& deadline) {
-    const std::vector<int> processes = processesWithHome(home);
-    for (const int pidfd : processes) {
-        signal(pidfd, SIGTERM);
+    const std::vector<Pidfd> processes = processesWithHome(home);
+    for (const Pidfd& process : processes) {
+        process.sendSignal(SIGTERM);
     }
-    for (const int pidfd : processes) {
-        if (!ended(pidfd, deadline.remainingMs())) {
-            signal(pidfd, SIGKILL);
+    for (const Pidfd& process : processes) {
+        if (!ended(process, deadline.remainingMs())) {
+            process.sendSignal(SIGKILL);
         }
-        ::close(pidfd);
     }
 }
 

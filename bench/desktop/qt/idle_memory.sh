@@ -12,6 +12,9 @@
 # first has this build started and ended once, unmeasured: the first start in a new home registers
 # for launch at login and writes its settings, and whichever build ran first kept about 1.3 MB
 # more with 1,000 entries than one started after it.
+# With LEAST=LEAST_WATCHER (build/wickerlane-least-watcher), that program is measured the same way in
+# each round: the least a tray program holds that measures the installed applications' names, as
+# Wickerlane's menu must, and follows activations.
 # With SMAPS_DIR set, each reading's /proc/<pid>/smaps is kept there for a look mapping by mapping.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
@@ -21,6 +24,7 @@ minimal=$(realpath "$2")
 baseline=${3:+$(realpath "$3")}
 entries=${4:-0}
 rounds=${5:-3}
+least=${LEAST:+$(realpath "$LEAST")}
 
 source bench/desktop/private_desktop.sh
 
@@ -108,6 +112,9 @@ for round in $(seq 1 "$rounds"); do
       if [ -n "$baseline" ]; then
         measure baseline "$baseline" "$round"
       fi
+    fi
+    if [ -n "$least" ]; then
+      measure least "$least" "$round"
     fi
   )
 done

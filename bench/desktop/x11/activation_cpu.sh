@@ -12,6 +12,10 @@
 # are then measured for that minimal Qt 6 tray program, which does nothing when a window is
 # activated: what any Qt tray program pays for the X server's events. Its figures follow, and the
 # last line sets Wickerlane's total beside the floor's.
+# With LEAST=LEAST_WATCHER (build/wickerlane-least-watcher), the same again for the least a Qt 6 tray
+# program pays that does the work the behaviour asks at each activation (it reads the active window,
+# writes a line per listed window, and one more two seconds later): what no implementation of the
+# behaviour on Qt and X can go below. Its figures follow, and a last line sets all three side by side.
 # With SYSCALLS=FILE, `strace -f` follows Wickerlane through the activations and the wait after
 # them and writes every system call to FILE (the CPU figures of such a run are strace's, not
 # Wickerlane's), then prints the calls per activation and thread.
@@ -22,6 +26,7 @@ fixture=$(realpath "$2")
 clients=${3:-2}
 activations=${4:-100}
 floor=${FLOOR:+$(realpath "$FLOOR")}
+least=${LEAST:+$(realpath "$LEAST")}
 
 source "$(dirname "$0")/../private_desktop.sh"
 start_private_desktop
@@ -129,4 +134,18 @@ if [ -n "$floor" ]; then
     END { w = total[ARGV[1]]; f = total[ARGV[2]]
       printf "Wickerlane %.1f us, the floor %.1f us: Wickerlane'\''s own cost %.1f us per activation\n",
         w, f, w - f }' "$home/wickerlane.report" "$home/floor.report"
+fi
+
+if [ -n "$least" ]; then
+  dbus-run-session -- bash -c 'measure "$@"' _ "$least" Ready least 2>/dev/null || true
+  if [ -e "$home/least.failed" ] || [ ! -e "$home/least.after" ]; then
+    echo "The measurement of the least watcher did not finish" >&2
+    exit 1
+  fi
+  echo "The least watcher, a Qt 6 tray program doing only the work each activation asks for:"
+  report least | tee "$home/least.report"
+  awk '/^total/ { total[FILENAME] = $5 }
+    END { w = total[ARGV[1]]; l = total[ARGV[2]]
+      printf "Wickerlane %.1f us, the least watcher %.1f us: Wickerlane %.1f us above it\n",
+        w, l, w - l }' "$home/wickerlane.report" "$home/least.report"
 fi

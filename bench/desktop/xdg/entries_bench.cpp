@@ -1,15 +1,20 @@
-// What the desktop pays for the catalogue: GIO reading every desktop entry, against the cached
+// What the desktop pays for the catalogue: reading every desktop entry, beside GIO's
+// desktop-app-info reading the same entries (what the desktop's own launchers do), and the cached
 // list a menu build and the naming of each new application use until the entries change.
 //
 // GIO reads the data directories once per process, so the entries are made before anything asks
 // it: `wickerlane-entries-bench --entries=N` lists N generated entries (200 without the option).
 #include <benchmark/benchmark.h>
+#include <gio/gio.h>
 #include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/xdg/DesktopEntries.h"
 #include "platform/desktop/xdg/DesktopEntriesFolder.h"
@@ -36,7 +41,7 @@ public:
             std::ofstream(applications / (id + ".desktop"))
                 << "[Desktop Entry]\nType=Application\nName=Application " << i
                 << "\nName[de]=Anwendung " << i << "\nName[fr]=Application " << i
-                << "\nComment=A benchmark entry\nExec=/usr/bin/app" << i << " %U\nIcon=" << id
+                << "\nComment=A benchmark entry\nExec=true app" << i << " %U\nIcon=" << id
                 << "\nStartupWMClass=app" << i << "\nCategories=Utility;\n";
         }
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
@@ -48,7 +53,7 @@ private:
     fs::path root_;
 };
 
-void BM_ReadEntriesWithGio(benchmark::State& state) {
+void BM_ReadEntries(benchmark::State& state) {
     std::size_t count = 0;
     for (auto _ : state) {
         count = DesktopEntries::loadFromEnvironment().entries().size();
@@ -56,12 +61,46 @@ void BM_ReadEntriesWithGio(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
+BENCHMARK(BM_ReadEntries)->Unit(benchmark::kMillisecond);
+
+// The baseline: GIO's list of the same entries, the names of those that should show.
+void BM_ReadEntriesWithGio(benchmark::State& state) {
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        GList* all = g_app_info_get_all();
+        for (GList* item = all; item != nullptr; item = item->next) {
+            if (g_app_info_should_show(G_APP_INFO(item->data))) {
+                benchmark::DoNotOptimize(g_app_info_get_name(G_APP_INFO(item->data)));
+                ++count;
+            }
+        }
+        g_list_free_full(all, g_object_unref);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
 BENCHMARK(BM_ReadEntriesWithGio)->Unit(benchmark::kMillisecond);
 
 void BM_ListApplicationsFolderCached(benchmark::State& state) {
-    // Nothing here runs a main loop: a finished read is taken up by the next listing.
-    InstalledApplications installed([](std::function<void()>) {});
+    // This thread stands in for the main thread: the read is handed over when its queued work
+    // runs here.
+    std::mutex mutex;
+    std::vector<std::function<void()>> queued;
+    InstalledApplications installed([&](std::function<void()> work) {
+        std::lock_guard lock(mutex);
+        queued.push_back(std::move(work));
+    });
     installed.firstRead();
+    while (installed.current()->entries().empty()) {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard lock(mutex);
+            work.swap(queued);
+        }
+        for (auto& item : work) {
+            item();
+        }
+    }
     DesktopEntriesFolder folder(installed);
     std::size_t count = folder.contentsOfApplicationsFolder()->size();
     for (auto _ : state) {

@@ -1,9 +1,12 @@
-// The installed applications as GIO lists them. GIO reads the data directories and the current
+// The installed applications as the desktop's launchers list them, checked against GIO's
+// desktop-app-info, which those launchers use. GIO reads the data directories and the current
 // desktops once per process, so this binary lays out one set of directories with every case in it
 // before anything asks GIO, and every test reads that same set.
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -69,6 +72,21 @@ public:
         writeFile(system2() / "readme.txt", application("Not An Entry"));
         writeFile(system2() / "zeta.desktop",
                   application("Zeta", "Exec=zeta-bin --flag\nTryExec=sh\n"));
+        // What the key-file format allows, each as the launchers read it.
+        writeFile(
+            system1() / "comments.desktop",
+            "# A comment\n\n[Desktop Entry]\n# another\nType=Application\nName=Two\\sWords\n");
+        writeFile(system1() / "action-first.desktop",
+                  "[Desktop Action new]\nName=New\n\n[Desktop Entry]\nType=Application\n"
+                  "Name=Action First\n");
+        writeFile(system2() / "kde" / "games" / "deep.desktop", application("Deep"));
+        writeFile(system2() / "exec-missing.desktop",
+                  application("Nowhere", "Exec=no-such-program\n"));
+        writeFile(system2() / "exec-broken.desktop",
+                  application("Broken Exec", "Exec=\"unterminated\n"));
+        writeFile(system2() / "nodisplay-one.desktop",
+                  application("No Display One", "NoDisplay=1\n"));
+        writeFile(system2() / "unnamed.desktop", "[Desktop Entry]\nType=Application\n");
     }
 
     fs::path bin() const { return temp_.path() / "bin"; }
@@ -116,7 +134,9 @@ bool runMainContextUntil(const std::function<bool()>& done) {
 TEST(DesktopEntries, ListsWhatShouldShowOnThisDesktopFirstIdWinning) {
     const DesktopEntries loaded = DesktopEntries::loadFromEnvironment();
     EXPECT_EQ(idsAndNames(loaded), (std::vector<std::pair<std::string, std::string>>{
+                                       {"comments", "Two Words"},
                                        {"dup", "First Dup"},
+                                       {"kde-games-deep", "Deep"},
                                        {"kde-konsole", "Konsole"},
                                        {"not-mate", "Not For Mate"},
                                        {"org.example.Editor", "Editor"},
@@ -134,6 +154,51 @@ TEST(DesktopEntries, ListsWhatShouldShowOnThisDesktopFirstIdWinning) {
 TEST(DesktopEntries, NamesFollowTheLocale) {
     ScopedEnv german("LANGUAGE", "de");
     EXPECT_NE(DesktopEntries::loadFromEnvironment().entryNamed("Bearbeiter"), nullptr);
+}
+
+// What GIO's desktop-app-info lists for the same session, the entries in id order. GIO shows an
+// entry without a Name as "Unnamed"; such an entry is broken, and Wickerlane leaves it out.
+std::vector<std::vector<std::string>> asGioListsThem() {
+    std::vector<std::vector<std::string>> result;
+    GList* all = g_app_info_get_all();
+    for (GList* item = all; item != nullptr; item = item->next) {
+        auto* info = G_DESKTOP_APP_INFO(item->data);
+        if (!g_app_info_should_show(G_APP_INFO(info)) ||
+            !g_desktop_app_info_has_key(info, "Name")) {
+            continue;
+        }
+        const auto text = [](gchar* value) {
+            std::string copy = value != nullptr ? value : "";
+            g_free(value);
+            return copy;
+        };
+        std::string id = g_app_info_get_id(G_APP_INFO(info));
+        id.resize(id.size() - std::string_view(".desktop").size());
+        std::string executable;
+        gchar** argv = nullptr;
+        const std::string exec = text(g_desktop_app_info_get_string(info, "Exec"));
+        if (!exec.empty() && g_shell_parse_argv(exec.c_str(), nullptr, &argv, nullptr)) {
+            executable = fs::path(argv[0]).filename().string();
+            g_strfreev(argv);
+        }
+        const char* wmClass = g_desktop_app_info_get_startup_wm_class(info);
+        result.push_back({id, g_app_info_get_name(G_APP_INFO(info)),
+                          text(g_desktop_app_info_get_string(info, "Icon")),
+                          wmClass != nullptr ? wmClass : "", executable});
+    }
+    g_list_free_full(all, g_object_unref);
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+TEST(DesktopEntries, ListsWhatGiosDesktopAppInfoLists) {
+    const DesktopEntries loaded = DesktopEntries::loadFromEnvironment();
+    std::vector<std::vector<std::string>> listed;
+    for (const DesktopEntry& entry : loaded.entries()) {
+        listed.push_back({std::string(entry.id), std::string(entry.name), std::string(entry.icon),
+                          std::string(entry.startupWMClass), std::string(entry.executable)});
+    }
+    EXPECT_EQ(listed, asGioListsThem());
 }
 
 TEST(DesktopEntries, NamesRunningApplications) {
@@ -177,8 +242,9 @@ void toMainContext(std::function<void()> work) {
         queued, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-const std::vector<std::string> kAllApps = {"First Dup.app", "Konsole.app",       "Not For Mate.app",
-                                           "Editor.app",    "Xfce Settings.app", "Zeta.app"};
+const std::vector<std::string> kAllApps = {"Two Words.app",     "First Dup.app",    "Deep.app",
+                                           "Konsole.app",       "Not For Mate.app", "Editor.app",
+                                           "Xfce Settings.app", "Zeta.app"};
 
 TEST(DesktopEntries, TheFolderListsOneAppPerEntry) {
     InstalledApplications installed(toMainContext);
@@ -214,14 +280,14 @@ TEST(DesktopEntries, AListingBeforeTheFirstReadIsFollowedByAChange) {
     EXPECT_EQ(folder.contentsOfApplicationsFolder(), kAllApps);
 }
 
-TEST(DesktopEntries, AnEntryChangedInPlaceIsReadAgainWhenGioSaysSo) {
+TEST(DesktopEntries, AnEntryChangedInPlaceIsReadAgain) {
     InstalledApplications installed(toMainContext);
     DesktopEntriesFolder folder(installed);
     ASSERT_NE(installed.firstRead()->entryNamed("Zeta"), nullptr);
     folder.contentsOfApplicationsFolder();
     int changes = 0;
     const auto subscription = folder.observeChanges([&changes] { ++changes; });
-    // Rewritten in place: the directory itself does not change, only GIO's monitor sees it.
+    // Rewritten in place: the directory itself does not change, only the watch on it sees it.
     const fs::path zeta = session->system2() / "zeta.desktop";
     writeFile(zeta, application("Zeta Renamed", "Exec=zeta-bin\nIcon=zeta-new\n"));
     EXPECT_TRUE(runMainContextUntil(
@@ -232,7 +298,7 @@ TEST(DesktopEntries, AnEntryChangedInPlaceIsReadAgainWhenGioSaysSo) {
     EXPECT_EQ(installed.iconKeyOf("Zeta"), std::nullopt);
     EXPECT_EQ(installed.applicationName("unknown", "Unknown", "zeta-bin"), "Zeta Renamed");
     auto renamed = kAllApps;
-    renamed[5] = "Zeta Renamed.app";
+    renamed.back() = "Zeta Renamed.app";
     EXPECT_EQ(folder.contentsOfApplicationsFolder(), renamed);
 
     // Under a name another entry has, the first entry in id order is the one shown.
@@ -246,6 +312,19 @@ TEST(DesktopEntries, AnEntryChangedInPlaceIsReadAgainWhenGioSaysSo) {
     writeFile(zeta, application("Zeta", "Exec=zeta-bin --flag\nTryExec=sh\n"));
     EXPECT_TRUE(runMainContextUntil(
         [&installed] { return installed.current()->entryNamed("Zeta") != nullptr; }));
+}
+
+// A user who had no applications directory of their own makes one with an entry in it: the entry
+// is listed without anything asking for a read.
+TEST(DesktopEntries, ADirectoryMadeAfterTheStartIsFollowed) {
+    TempDir temp;
+    ScopedEnv dataHome("XDG_DATA_HOME", (temp.path() / "home").string());
+    ScopedEnv dataDirs("XDG_DATA_DIRS", (temp.path() / "sys").string());
+    InstalledApplications installed(toMainContext);
+    ASSERT_TRUE(installed.firstRead()->entries().empty());
+    writeFile(temp.path() / "home" / "applications" / "late.desktop", application("Late"));
+    EXPECT_TRUE(runMainContextUntil(
+        [&installed] { return installed.current()->entryNamed("Late") != nullptr; }));
 }
 
 // While the main thread prepares for a read, the listing keeps what it had (a menu built meanwhile
@@ -281,7 +360,7 @@ TEST(DesktopEntries, AReadIsListedOnlyOnceItIsPreparedForAndANewerOneTakesItsPla
     preparations.back().ready();
     EXPECT_EQ(changes, 1);
     auto renamed = kAllApps;
-    renamed[5] = "Zeta Renamed.app";
+    renamed.back() = "Zeta Renamed.app";
     EXPECT_EQ(folder.contentsOfApplicationsFolder(), renamed);
 
     writeFile(zeta, application("Zeta", "Exec=zeta-bin --flag\nTryExec=sh\n"));

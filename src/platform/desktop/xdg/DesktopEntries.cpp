@@ -1,16 +1,19 @@
 #include "platform/desktop/xdg/DesktopEntries.h"
 
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
+#include <glib.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cstdlib>
 #include <memory>
+#include <unordered_set>
 #include <utility>
+
+#include "platform/desktop/xdg/DesktopEntryFiles.h"
+#include "platform/desktop/xdg/XdgDirs.h"
 
 namespace wl::desktop::xdg {
 
-// An entry as GIO's parsing gives it, before its texts move into the block they share.
+// An entry as it is parsed, before its texts move into the block they share.
 struct DesktopEntries::Parsed {
     std::string id;
     std::string name;
@@ -23,62 +26,106 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kGroup = G_KEY_FILE_DESKTOP_GROUP;
+
+struct KeyFileFree {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
 struct GFree {
     void operator()(gchar* text) const { g_free(text); }
 };
 struct StrvFree {
     void operator()(gchar** vector) const { g_strfreev(vector); }
 };
+using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
 using GText = std::unique_ptr<gchar, GFree>;
+using GStrv = std::unique_ptr<gchar*, StrvFree>;
 
-std::string text(const char* value) {
-    return value != nullptr ? std::string(value) : std::string();
+std::string text(const GText& value) {
+    return value ? std::string(value.get()) : std::string();
 }
 
-std::string stringKey(GDesktopAppInfo* info, const char* key) {
-    return text(GText(g_desktop_app_info_get_string(info, key)).get());
+GText stringKey(GKeyFile* file, const char* key) {
+    return GText(g_key_file_get_string(file, kGroup, key, nullptr));
 }
 
-std::string basenameOf(const std::string& program) {
-    return program.empty() ? std::string() : fs::path(program).filename().string();
+bool booleanKey(GKeyFile* file, const char* key) {
+    return g_key_file_get_boolean(file, kGroup, key, nullptr) != FALSE;
 }
 
-// The program Exec starts, split the way GIO splits it when it launches the entry (GIO's own idea
-// of the executable stops at the first blank, also inside quotes).
-std::string executableOf(GDesktopAppInfo* info) {
-    const std::string exec = stringKey(info, "Exec");
-    gchar** argv = nullptr;
-    if (!exec.empty() && g_shell_parse_argv(exec.c_str(), nullptr, &argv, nullptr)) {
-        std::unique_ptr<gchar*, StrvFree> owned(argv);
-        if (argv[0] != nullptr) {
-            return basenameOf(argv[0]);
+bool programFound(const char* program) {
+    return GText(g_find_program_in_path(program)) != nullptr;
+}
+
+// Whether the entry should show on a session on `desktops`: the first current desktop that either
+// list names decides, OnlyShowIn before NotShowIn; else it shows unless OnlyShowIn names others.
+bool showsOn(GKeyFile* file, const std::vector<std::string>& desktops) {
+    const GStrv only(g_key_file_get_string_list(file, kGroup, "OnlyShowIn", nullptr, nullptr));
+    const GStrv notIn(g_key_file_get_string_list(file, kGroup, "NotShowIn", nullptr, nullptr));
+    const auto names = [](const GStrv& list, const std::string& desktop) {
+        for (gchar** item = list.get(); item != nullptr && *item != nullptr; ++item) {
+            if (desktop == *item) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const std::string& desktop : desktops) {
+        if (names(only, desktop)) {
+            return true;
+        }
+        if (names(notIn, desktop)) {
+            return false;
         }
     }
-    return {};
+    return only == nullptr;
 }
 
-// "org.gnome.gedit.desktop" → "org.gnome.gedit".
-std::string idOf(GAppInfo* info) {
-    std::string id = text(g_app_info_get_id(info));
-    constexpr std::string_view kSuffix = ".desktop";
-    if (id.ends_with(kSuffix)) {
-        id.resize(id.size() - kSuffix.size());
+// The program an Exec line starts, split as a launcher splits it; none when the line cannot be
+// split. An empty line starts nothing, which is allowed.
+std::optional<std::string> programOf(const std::string& exec) {
+    if (exec.empty()) {
+        return std::string();
     }
-    return id;
+    gchar** argv = nullptr;
+    if (!g_shell_parse_argv(exec.c_str(), nullptr, &argv, nullptr)) {
+        return std::nullopt;
+    }
+    const GStrv owned(argv);
+    return std::string(argv[0]);
 }
 
-std::optional<DesktopEntries::Parsed> entryOf(GAppInfo* info) {
-    auto* desktop = G_IS_DESKTOP_APP_INFO(info) ? G_DESKTOP_APP_INFO(info) : nullptr;
-    const char* name = g_app_info_get_name(info);
-    if (desktop == nullptr || !g_app_info_should_show(info) || name == nullptr) {
+// The entry of one desktop file, when it is an application that should show on `desktops`.
+std::optional<DesktopEntries::Parsed> entryOf(const fs::path& path, std::string id,
+                                              const std::vector<std::string>& desktops) {
+    const KeyFile file(g_key_file_new());
+    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr) ||
+        text(GText(g_key_file_get_start_group(file.get()))) != kGroup ||
+        text(stringKey(file.get(), "Type")) != "Application") {
+        return std::nullopt;
+    }
+    const std::string tryExec = text(stringKey(file.get(), "TryExec"));
+    if (!tryExec.empty() && !programFound(tryExec.c_str())) {
+        return std::nullopt;
+    }
+    const auto program = programOf(text(stringKey(file.get(), "Exec")));
+    if (!program || (!program->empty() && !programFound(program->c_str()))) {
+        return std::nullopt;
+    }
+    if (booleanKey(file.get(), "Hidden") || booleanKey(file.get(), "NoDisplay") ||
+        !showsOn(file.get(), desktops)) {
+        return std::nullopt;
+    }
+    const GText name(g_key_file_get_locale_string(file.get(), kGroup, "Name", nullptr, nullptr));
+    if (!name) {
         return std::nullopt;
     }
     DesktopEntries::Parsed entry;
-    entry.id = idOf(info);
-    entry.name = name;
-    entry.icon = stringKey(desktop, "Icon");
-    entry.startupWMClass = text(g_desktop_app_info_get_startup_wm_class(desktop));
-    entry.executable = executableOf(desktop);
+    entry.id = std::move(id);
+    entry.name = name.get();
+    entry.icon = text(stringKey(file.get(), "Icon"));
+    entry.startupWMClass = text(stringKey(file.get(), "StartupWMClass"));
+    entry.executable = program->empty() ? std::string() : fs::path(*program).filename().string();
     return entry;
 }
 
@@ -103,21 +150,49 @@ bool idMatches(std::string_view id, std::string_view wmName) {
 }  // namespace
 
 DesktopEntries DesktopEntries::loadFromEnvironment() {
+    return load(applicationDirs(), currentDesktops());
+}
+
+DesktopEntries DesktopEntries::load(const std::vector<fs::path>& dirs,
+                                    const std::vector<std::string>& desktops) {
     std::vector<Parsed> parsed;
-    GList* all = g_app_info_get_all();
-    for (GList* item = all; item != nullptr; item = item->next) {
-        if (auto entry = entryOf(G_APP_INFO(item->data))) {
-            parsed.push_back(std::move(*entry));
+    std::unordered_set<std::string> taken;  // ids of a directory before: theirs, shown or not
+    for (const fs::path& dir : dirs) {
+        const auto files = desktopEntryFiles(dir);
+        for (const auto& [file, path] : files) {
+            if (taken.contains(file)) {
+                continue;
+            }
+            // "org.gnome.gedit.desktop" is "org.gnome.gedit".
+            std::string id = file.substr(0, file.size() - std::string_view(".desktop").size());
+            if (auto entry = entryOf(path, std::move(id), desktops)) {
+                parsed.push_back(std::move(*entry));
+            }
+        }
+        for (const auto& [file, path] : files) {
+            taken.insert(file);
         }
     }
-    // Freed before the kept entries are made, so that these do not end up scattered among the
-    // pieces of GIO's parsing, each pinning a page of memory that is otherwise free.
-    g_list_free_full(all, g_object_unref);
     return DesktopEntries(std::move(parsed));
 }
 
+std::vector<std::string> DesktopEntries::currentDesktops() {
+    std::vector<std::string> desktops;
+    const char* value = std::getenv("XDG_CURRENT_DESKTOP");
+    std::string_view list = value != nullptr ? value : "";
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        desktops.emplace_back(list.substr(0, colon));
+        if (colon == std::string_view::npos) {
+            break;
+        }
+        list.remove_prefix(colon + 1);
+    }
+    return desktops;
+}
+
 DesktopEntries::DesktopEntries(std::vector<Parsed> parsed) {
-    // GIO lists in no particular order; naming takes the first match, so fix one.
+    // Naming takes the first match: the order is the ids'.
     std::sort(parsed.begin(), parsed.end(),
               [](const Parsed& a, const Parsed& b) { return a.id < b.id; });
     std::size_t length = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,18 +21,17 @@ struct DesktopEntry {
     bool operator==(const DesktopEntry&) const = default;
 };
 
-// The installed applications of this session as GIO's desktop-app-info lists them (the same list
-// the desktop's own launchers show): the desktop entries of $XDG_DATA_HOME/applications, then
-// $XDG_DATA_DIRS/*/applications, the first file with a given desktop-file id winning, also when it
-// is hidden or broken, which is how a user's copy hides a system entry. Left out are entries that
-// are not applications (Type), are hidden (Hidden, NoDisplay), whose TryExec program is missing,
-// that should not show on the desktops named by $XDG_CURRENT_DESKTOP (OnlyShowIn, NotShowIn), and
-// those without a name.
+// The installed applications of this session as the desktop's own launchers list them: the desktop
+// entries of $XDG_DATA_HOME/applications, then $XDG_DATA_DIRS/*/applications (and the folders below
+// them, "kde/konsole.desktop" being "kde-konsole"), the first file with a given desktop-file id
+// winning, also when it is hidden or broken, which is how a user's copy hides a system entry. Left
+// out are entries that are not applications (Type), are hidden (Hidden, NoDisplay), whose TryExec
+// or Exec program is not found, that should not show on the current desktops (OnlyShowIn,
+// NotShowIn against $XDG_CURRENT_DESKTOP), and those without a name. Each file is parsed with
+// GLib's key-file parser, as GIO's desktop-app-info does, one file at a time, so that no more than
+// one file's parse is ever held.
 //
-// GIO reads the environment's directories and desktops once per process and follows changes to
-// the directories itself.
-//
-// Kept for the whole run, so held compactly: all texts in one block, made once GIO's parsing has
+// Kept for the whole run, so held compactly: all texts in one block, made once the parsing has
 // freed what it used, and the names' index as positions sorted by name.
 class DesktopEntries {
 public:
@@ -42,8 +42,13 @@ public:
     DesktopEntries(DesktopEntries&&) = default;
     DesktopEntries& operator=(DesktopEntries&&) = default;
 
-    // Reads the entries now.
+    // Reads the entries of the environment's applications directories now, for its desktops.
     static DesktopEntries loadFromEnvironment();
+    // Reads the entries of `dirs` (in order of precedence) for a session on `desktops`.
+    static DesktopEntries load(const std::vector<std::filesystem::path>& dirs,
+                               const std::vector<std::string>& desktops);
+    // The desktops the session names in $XDG_CURRENT_DESKTOP, in its order.
+    static std::vector<std::string> currentDesktops();
 
     // The entries, in id order.
     const std::vector<DesktopEntry>& entries() const { return entries_; }

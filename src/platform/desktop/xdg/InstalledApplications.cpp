@@ -1,7 +1,5 @@
 #include "platform/desktop/xdg/InstalledApplications.h"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -15,15 +13,11 @@ InstalledApplications::InstalledApplications(ToMainThread toMainThread,
     : dirs_(applicationDirs()),
       stampsAsked_(stamps()),
       toMainThread_(std::move(toMainThread)),
-      beforeHandover_(std::move(beforeHandover)),
-      monitor_(g_app_info_monitor_get()) {
-    changedHandler_ = g_signal_connect(monitor_, "changed", G_CALLBACK(onChanged), this);
-    // GLib reads the environment's directories once per process; asking here, on the main thread,
-    // keeps that read off the reader's thread and away from anyone changing the environment.
-    g_get_user_data_dir();
-    g_get_system_data_dirs();
+      beforeHandover_(std::move(beforeHandover)) {
     reader_ = std::make_unique<DesktopEntriesReader>(
-        &DesktopEntries::loadFromEnvironment,
+        [dirs = dirs_, desktops = DesktopEntries::currentDesktops()] {
+            return DesktopEntries::load(dirs, desktops);
+        },
         [handover = handover_, this](std::shared_ptr<const DesktopEntries> entries) {
             {
                 std::lock_guard lock(handover->mutex);
@@ -35,17 +29,11 @@ InstalledApplications::InstalledApplications(ToMainThread toMainThread,
                     readLanded();
                 }
             });
-        });
+        },
+        dirs_);
 }
 
-InstalledApplications::~InstalledApplications() {
-    g_signal_handler_disconnect(monitor_, changedHandler_);
-    g_object_unref(monitor_);
-}
-
-void InstalledApplications::onChanged(GAppInfoMonitor*, void* self) {
-    static_cast<InstalledApplications*>(self)->reader_->readAgain();
-}
+InstalledApplications::~InstalledApplications() = default;
 
 std::vector<std::filesystem::file_time_type> InstalledApplications::stamps() const {
     std::vector<std::filesystem::file_time_type> result;

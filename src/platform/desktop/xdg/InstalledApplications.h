@@ -15,19 +15,17 @@
 #include "platform/desktop/xdg/DesktopEntries.h"
 #include "platform/desktop/xdg/DesktopEntriesReader.h"
 
-struct _GAppInfoMonitor;
-
 namespace wl::desktop::xdg {
 
 // The session's installed applications, read on a thread of their own (desktop/xdg's
 // DesktopEntriesReader) and handed to the main thread as a finished list, so that the main thread
 // never parses desktop entries. They are read at construction and again only after they changed:
-// GIO's application monitor says when (delivered through the main thread's GLib main context,
-// which Qt's event loop runs), and as a fallback an applications directory that was modified since
-// the last read. A read that landed is handed over to the listing (`current()`, `observeReads`)
-// only once `beforeHandover` has prepared for it, so that the main thread can spread work the
-// listing will need over several turns of its loop. Main thread only, apart from the reader's
-// hand-over.
+// the reader watches the applications directories (ApplicationDirsWatch), and as a fallback an
+// applications directory that was modified since the last read asks for a read when it is listed.
+// The directories and the current desktops are those of the environment at construction. A read
+// that landed is handed over to the listing (`current()`, `observeReads`) only once
+// `beforeHandover` has prepared for it, so that the main thread can spread work the listing will
+// need over several turns of its loop. Main thread only, apart from the reader's hand-over.
 class InstalledApplications {
 public:
     // Queues work on the main thread; callable from any thread.
@@ -47,8 +45,8 @@ public:
 
     // The entries handed over last: none before the first read has been handed over. Never waits.
     std::shared_ptr<const DesktopEntries> current();
-    // Asks for a read when an applications directory was modified since the last ask (GIO's
-    // monitor reports later, or not at all for a directory created after it started).
+    // Asks for a read when an applications directory was modified since the last ask (the watch
+    // reports from the reader's thread, which may not have been told yet).
     void readAgainIfModified();
     // Waits until the first read has finished, and gives the newest read, handed over or not (for
     // callers that cannot do with less).
@@ -79,7 +77,6 @@ private:
         std::shared_ptr<const DesktopEntries> newest;
     };
 
-    static void onChanged(_GAppInfoMonitor* monitor, void* self);
     std::vector<std::filesystem::file_time_type> stamps() const;
     void readLanded();
     void handOver(const std::shared_ptr<const DesktopEntries>& prepared);
@@ -95,8 +92,6 @@ private:
     ToMainThread toMainThread_;
     BeforeHandover beforeHandover_;
     std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
-    _GAppInfoMonitor* monitor_ = nullptr;
-    unsigned long changedHandler_ = 0;
     std::unique_ptr<DesktopEntriesReader> reader_;  // last: its thread stops first
 };
 

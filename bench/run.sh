@@ -31,7 +31,7 @@ if [ -n "${BASELINE_REF:-}" ]; then
   cmake -S "$source_copy" -B "$source_copy/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWICKERLANE_DESKTOP=ON >/dev/null
   cmake --build "$build-baseline/build" -j"$(nproc)" --target wickerlane
-  baseline=$(realpath "$build-baseline/build/src/platform/desktop/app/wickerlane")
+  baseline=$(realpath "$build-baseline/build/wickerlane")
 fi
 
 section() {

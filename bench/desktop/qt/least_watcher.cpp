@@ -68,8 +68,9 @@ QStringList installedApplicationNames() {
     std::set<QString> seen;
     for (const QString& folder :
          QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
-        for (const QString& file : QDir(folder).entryList({"*.desktop"}, QDir::Files)) {
-            if (!seen.insert(file).second) {
+        // Filtered by hand: a name filter would bring in the regular-expression engine.
+        for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+            if (!file.endsWith(QStringLiteral(".desktop")) || !seen.insert(file).second) {
                 continue;
             }
             QFile entry(folder + '/' + file);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidgetAction>
+#include <optional>
 
 #include "MenuModel.h"
 #include "platform/desktop/qt/QtImages.h"
@@ -363,6 +364,34 @@ TEST_F(MenuRenderingTest, ANewModelOfTheSameRowsKeepsTheListAndActsOnTheNewModel
     EXPECT_EQ(second.apps[0].toggle->state, ui::ControlState::On);
     EXPECT_EQ(second.performed, std::vector<std::string>{"toggleApp:on"});
     EXPECT_TRUE(first.performed.empty()) << "the list acted on the model it first showed";
+}
+
+// An application installed, or removed, while Wickerlane runs: the submenu opened next is as tall
+// as its rows, so the last of them is not cut off, and the list needs no scroll bar.
+TEST_F(MenuRenderingTest, TheSubmenuFitsItsRowsWhenANewModelHasMoreOrFewer) {
+    std::optional<int> frame;  // what the submenu has around its list
+    for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{
+             {"Alpha", "Beta"}, {"Alpha", "Beta", "Gamma", "Delta"}, {"Alpha"}}) {
+        SCOPED_TRACE(names.size());
+        MenuModel model(names, 40);
+        open(model);
+        QMenu* submenu = openSubmenu();
+        SwitchList* list = listIn(submenu);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->rows().rowCount(), static_cast<int>(names.size()));
+        EXPECT_EQ(list->rowsShownFromTheTop(), static_cast<int>(names.size()));
+        const QRect lastRow = list->rowRect(list->rows().rowCount() - 1);
+        ASSERT_FALSE(lastRow.isEmpty());
+        // The whole list lies inside the submenu's window.
+        EXPECT_TRUE(submenu->rect().contains(list->geometry()))
+            << "list " << list->geometry().height() << " px in a submenu of " << submenu->height()
+            << " px";
+        // And no taller than its rows: fewer rows, a shorter submenu.
+        EXPECT_EQ(submenu->height() - list->height(),
+                  frame.value_or(submenu->height() - list->height()));
+        frame = submenu->height() - list->height();
+        closeAll();
+    }
 }
 
 // Keyboard through a list taller than the screen: it starts on the first row, the arrows and End

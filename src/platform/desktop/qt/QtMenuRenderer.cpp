@@ -1,6 +1,7 @@
 #include "platform/desktop/qt/QtMenuRenderer.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -195,7 +196,14 @@ public:
         items_ = items;
         maximumHeight_ = maximumHeight;
         if (SwitchList* shown = list()) {
+            const QSize before = shown->size();
             shown->setRows(items_, maximumHeight_);
+            if (shown->size() != before) {
+                // A menu keeps the sizes it laid its items out with: told that the action
+                // changed, it lays them out again, now if it is open, else before it next opens.
+                QActionEvent changed(QEvent::ActionChanged, this);
+                QCoreApplication::sendEvent(parent(), &changed);
+            }
         }
     }
 

@@ -21,10 +21,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QMenu>
-#include <QPixmap>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
@@ -36,6 +33,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "MinimalTrayIcon.h"
 
 namespace {
 
@@ -206,15 +205,7 @@ int main(int argc, char** argv) {
         nameColumn = std::max(nameColumn, metrics.horizontalAdvance(name));
     }
 
-    QPixmap picture(16, 16);
-    picture.fill(Qt::darkGreen);
-    QMenu menu;
-    menu.addAction(QStringLiteral("Enable"))->setCheckable(true);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Quit"), &application, &QApplication::quit);
-    QSystemTrayIcon tray{QIcon(picture)};
-    tray.setContextMenu(&menu);
-    tray.show();
+    MinimalTrayIcon tray(application);
 
     ActivationFollower follower(x11->connection());
     application.installNativeEventFilter(&follower);

@@ -3,24 +3,15 @@
 // It says "Ready" on standard output once its event loop runs, so that a benchmark can wait for
 // that instead of guessing how long a start takes.
 #include <QApplication>
-#include <QMenu>
-#include <QPixmap>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdio>
+
+#include "MinimalTrayIcon.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QPixmap picture(16, 16);
-    picture.fill(Qt::darkGreen);
-    QMenu menu;
-    menu.addAction(QStringLiteral("Enable"))->setCheckable(true);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Quit"), &application, &QApplication::quit);
-    QSystemTrayIcon tray{QIcon(picture)};
-    tray.setContextMenu(&menu);
-    tray.show();
+    MinimalTrayIcon tray(application);
     QTimer::singleShot(0, [] {
         std::fputs("Ready\n", stdout);
         std::fflush(stdout);

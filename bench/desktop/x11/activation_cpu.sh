@@ -122,30 +122,29 @@ if [ -n "${SYSCALLS:-}" ]; then
     "$home/wickerlane.after" "$SYSCALLS" | sort
 fi
 
-if [ -n "$floor" ]; then
-  dbus-run-session -- bash -c 'measure "$@"' _ "$floor" Ready floor 2>/dev/null || true
-  if [ -e "$home/floor.failed" ] || [ ! -e "$home/floor.after" ]; then
-    echo "The measurement of the minimal tray did not finish" >&2
+# beside LABEL PROGRAM NAME TITLE: the same activations on the same desktop for a baseline program
+# (one that says "Ready" once its loop runs), its figures under TITLE, and a line setting
+# Wickerlane's total beside its own.
+beside() {
+  local label=$1 program=$2 name=$3 title=$4
+  dbus-run-session -- bash -c 'measure "$@"' _ "$program" Ready "$label" 2>/dev/null || true
+  if [ -e "$home/$label.failed" ] || [ ! -e "$home/$label.after" ]; then
+    echo "The measurement of $name did not finish" >&2
     exit 1
   fi
-  echo "The floor, a minimal Qt 6 tray program, the same activations on the same desktop:"
-  report floor | tee "$home/floor.report"
-  awk '/^total/ { total[FILENAME] = $5 }
-    END { w = total[ARGV[1]]; f = total[ARGV[2]]
-      printf "Wickerlane %.1f us, the floor %.1f us: Wickerlane'\''s own cost %.1f us per activation\n",
-        w, f, w - f }' "$home/wickerlane.report" "$home/floor.report"
-fi
+  echo "$title"
+  report "$label" | tee "$home/$label.report"
+  awk -v name="$name" '/^total/ { total[FILENAME] = $5 }
+    END { w = total[ARGV[1]]; b = total[ARGV[2]]
+      printf "Wickerlane %.1f us, %s %.1f us: Wickerlane %.1f us above it per activation\n",
+        w, name, b, w - b }' "$home/wickerlane.report" "$home/$label.report"
+}
 
+if [ -n "$floor" ]; then
+  beside floor "$floor" "the minimal tray" \
+    "The floor, a minimal Qt 6 tray program, the same activations on the same desktop:"
+fi
 if [ -n "$least" ]; then
-  dbus-run-session -- bash -c 'measure "$@"' _ "$least" Ready least 2>/dev/null || true
-  if [ -e "$home/least.failed" ] || [ ! -e "$home/least.after" ]; then
-    echo "The measurement of the least watcher did not finish" >&2
-    exit 1
-  fi
-  echo "The least watcher, a Qt 6 tray program doing only the work each activation asks for:"
-  report least | tee "$home/least.report"
-  awk '/^total/ { total[FILENAME] = $5 }
-    END { w = total[ARGV[1]]; l = total[ARGV[2]]
-      printf "Wickerlane %.1f us, the least watcher %.1f us: Wickerlane %.1f us above it\n",
-        w, l, w - l }' "$home/wickerlane.report" "$home/least.report"
+  beside least "$least" "the least watcher" \
+    "The least watcher, a Qt 6 tray program doing only the work each activation asks for:"
 fi

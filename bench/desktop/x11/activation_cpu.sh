@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # CPU time and wakeups of each of Wickerlane's threads per real activation: CLIENTS single-window
-# applications run on Openbox, and `xdotool windowactivate --sync` makes the first two active in
-# turn ACTIVATIONS times, as a user clicking between them would. The figures include the look
-# Wickerlane takes at the activated application again later (the run waits 2.5 s at the end).
+# applications run on Openbox, and `wickerlane-activator` (built beside FIXTURE_CLIENT) makes the
+# first two active in turn ACTIVATIONS times, each time waiting until the window manager names the
+# window active: with a click inside the window, as a user clicking between them does, or with
+# ACTIVATE=request with the request a taskbar sends. The figures include the look Wickerlane takes
+# at the activated application again later (the run waits 2.5 s at the end).
+# (`xdotool windowactivate` also asks the window manager to switch to the window's desktop at
+# every activation, a second request and a second round of the window manager's changes that
+# neither a click nor a taskbar sends.)
 #
 #   bench/desktop/x11/activation_cpu.sh WICKERLANE FIXTURE_CLIENT [CLIENTS [ACTIVATIONS]]
 #
@@ -26,6 +31,8 @@ fixture=$(realpath "$2")
 clients=${3:-2}
 activations=${4:-100}
 floor=${FLOOR:+$(realpath "$FLOOR")}
+activator=$(dirname "$fixture")/wickerlane-activator
+activation=${ACTIVATE:-click}
 least=${LEAST:+$(realpath "$LEAST")}
 
 source "$(dirname "$0")/../private_desktop.sh"
@@ -71,6 +78,7 @@ measure() {
   local first second
   first=$(xdotool search --class "^Client1$" | head -1)
   second=$(xdotool search --class "^Client2$" | head -1)
+  "$activator" place "$first" "$second"
   threads "$pid" >"$home/$label.before"
   if [ -n "$trace" ]; then
     strace -f -qq -o "$trace" -p "$pid" &
@@ -78,9 +86,7 @@ measure() {
     # An idle Wickerlane makes no calls that would show when strace has attached.
     sleep 1
   fi
-  for ((i = 0; i < activations; i++)); do
-    if ((i % 2)); then xdotool windowactivate --sync "$first"; else xdotool windowactivate --sync "$second"; fi
-  done
+  "$activator" "$activation" "$activations" "$first" "$second"
   sleep 2.5
   threads "$pid" >"$home/$label.after"
   if [ -n "$trace" ]; then kill -INT "$tracer"; wait "$tracer" || true; fi
@@ -88,7 +94,7 @@ measure() {
   wait "$pid" || true
 }
 export -f threads measure
-export home activations
+export home activations activator activation
 
 # Tracking has started once the last client is observed.
 dbus-run-session -- bash -c 'measure "$@"' _ "$binary" \

@@ -19,7 +19,7 @@ idle=${IDLE_SECONDS:-60}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWICKERLANE_DESKTOP=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target wickerlane-bench wickerlane-x11-bench \
   wickerlane-session-bench wickerlane-menu-bench wickerlane-entries-bench wickerlane \
-  wickerlane-fixture-client wickerlane-minimal-tray wickerlane-least-watcher
+  wickerlane-fixture-client wickerlane-minimal-tray wickerlane-least-watcher wickerlane-activator
 
 baseline=
 if [ -n "${BASELINE_REF:-}" ]; then
@@ -71,11 +71,13 @@ section "Main-thread stretches of a start-up with 1,000 and 0 installed applicat
 bench/desktop/startup/main_thread_stretches.sh "$build/wickerlane" 1000
 bench/desktop/startup/main_thread_stretches.sh "$build/wickerlane" 0
 
-section "CPU and wakeups per real activation, 3 and 51 applications, beside a minimal Qt tray's and the least watcher's"
-FLOOR="$build/wickerlane-minimal-tray" LEAST="$build/wickerlane-least-watcher" \
-  bench/desktop/x11/activation_cpu.sh "$build/wickerlane" "$build/wickerlane-fixture-client" 2
-FLOOR="$build/wickerlane-minimal-tray" LEAST="$build/wickerlane-least-watcher" \
-  bench/desktop/x11/activation_cpu.sh "$build/wickerlane" "$build/wickerlane-fixture-client" 50
+for activation in click request; do
+  section "CPU and wakeups per real activation by $activation, 3 and 51 applications, beside a minimal Qt tray's and the least watcher's"
+  for clients in 2 50; do
+    ACTIVATE=$activation FLOOR="$build/wickerlane-minimal-tray" LEAST="$build/wickerlane-least-watcher" \
+      bench/desktop/x11/activation_cpu.sh "$build/wickerlane" "$build/wickerlane-fixture-client" "$clients"
+  done
+done
 
 section "Idle memory beside a minimal Qt tray and the least watcher${baseline:+ and beside $BASELINE_REF}, 0 and 1,000 applications"
 LEAST="$build/wickerlane-least-watcher" \

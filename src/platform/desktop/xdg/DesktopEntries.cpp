@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -177,18 +176,7 @@ DesktopEntries DesktopEntries::load(const std::vector<fs::path>& dirs,
 }
 
 std::vector<std::string> DesktopEntries::currentDesktops() {
-    std::vector<std::string> desktops;
-    const char* value = std::getenv("XDG_CURRENT_DESKTOP");
-    std::string_view list = value != nullptr ? value : "";
-    while (!list.empty()) {
-        const std::size_t colon = list.find(':');
-        desktops.emplace_back(list.substr(0, colon));
-        if (colon == std::string_view::npos) {
-            break;
-        }
-        list.remove_prefix(colon + 1);
-    }
-    return desktops;
+    return environmentList("XDG_CURRENT_DESKTOP");
 }
 
 DesktopEntries::DesktopEntries(std::vector<Parsed> parsed) {

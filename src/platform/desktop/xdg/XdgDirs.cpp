@@ -53,20 +53,27 @@ std::filesystem::path dataHome() {
     return homeDirectory() / ".local" / "share";
 }
 
-std::vector<std::filesystem::path> dataDirs() {
-    std::vector<std::filesystem::path> dirs;
-    const char* value = std::getenv("XDG_DATA_DIRS");
+std::vector<std::string> environmentList(const char* name) {
+    std::vector<std::string> items;
+    const char* value = std::getenv(name);
     std::string_view list = value != nullptr ? value : "";
     while (!list.empty()) {
         const std::size_t colon = list.find(':');
-        const std::string_view entry = list.substr(0, colon);
-        if (!entry.empty() && entry.front() == '/') {
-            dirs.emplace_back(entry);
-        }
+        items.emplace_back(list.substr(0, colon));
         if (colon == std::string_view::npos) {
             break;
         }
         list.remove_prefix(colon + 1);
+    }
+    return items;
+}
+
+std::vector<std::filesystem::path> dataDirs() {
+    std::vector<std::filesystem::path> dirs;
+    for (const std::string& entry : environmentList("XDG_DATA_DIRS")) {
+        if (!entry.empty() && entry.front() == '/') {
+            dirs.emplace_back(entry);
+        }
     }
     if (dirs.empty()) {
         dirs = {"/usr/local/share", "/usr/share"};

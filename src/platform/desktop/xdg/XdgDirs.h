@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace wl::desktop::xdg {
@@ -14,6 +15,10 @@ std::filesystem::path homeDirectory();
 std::filesystem::path configHome();
 // $XDG_DATA_HOME, default ~/.local/share.
 std::filesystem::path dataHome();
+// The items of a colon-separated environment variable, in order, empty ones in the middle kept;
+// none when it is unset or empty.
+std::vector<std::string> environmentList(const char* name);
+
 // $XDG_DATA_DIRS (colon-separated, relative entries skipped), default /usr/local/share:/usr/share.
 std::vector<std::filesystem::path> dataDirs();
 // The applications directories in order of precedence: the user's first, then the system's.
